@@ -1,0 +1,12 @@
+#include "app/base/LogPane.h"
+
+#include "app/base/Log.h"
+
+void AddLogPaneLine(ILogPane& pane, const std::string& line) {
+  pane.AppendLine(line);
+  if (pane.LineCount() > kLogPanePurgeAbove) {
+    LogToFile("Purge Log Window content...");
+    pane.RemoveFirstLines(kLogPanePurgeCount);
+    LogToFile("Purge Log Window done");
+  }
+}

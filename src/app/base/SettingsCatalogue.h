@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+
+#include "app/base/SharedText.h"
+
+inline constexpr const char* kSettingsSection = "Settings";
+inline constexpr const char* kDirectConnectionSection = "DirectConnection";
+inline constexpr const char* kApplicationSection = "Application";
+
+// The process-wide values of sections "Settings" and "DirectConnection". Members are named
+// after their keys. The main thread writes them; worker threads read them.
+struct CSettingsValues {
+  std::atomic<int> GTSenseIgnoreInputMsDelta{50};
+  std::atomic<int> GTSenseIgnoreOutputMsDelta{300};
+  std::atomic<int> GTSenseReadMsDelta{1};
+  std::atomic<int> GTSenseConnectionTimeout{2};
+  CSharedText GTSenseEmptyDetectionsActions{"-"};
+  CSharedText GTSenseExportFile;
+  std::atomic<int> GTSenseSendNumbers{1};
+  std::atomic<int> GTSenseIgnoreUnknownTags{0};
+  std::atomic<bool> GTSenseType2Only{true};
+  std::atomic<int> SleepMilliAfterLeadingStart{3000};
+  std::atomic<int> SleepMilliAfterLeadingStop{3000};
+  std::atomic<int> SleepMilliAfterSetTime{2000};
+  std::atomic<int> GBoxReconnectSeconds{30};
+  std::atomic<int> GDaysToAdd{0};
+  std::atomic<bool> GTSenseBeepDetections{true};
+  std::atomic<bool> GTSenseBeepWhenQuit{true};
+  // Read when the main window opens.
+  std::atomic<int> BAbsClock{0};
+  std::atomic<int> LogWinLevel{50};
+  std::atomic<int> LogFileLevel{75};
+  std::atomic<int> BLogDetections{1};
+  std::atomic<int> BScrollDetections{1};
+  // Section "DirectConnection".
+  std::atomic<int> Port{8283};
+  CSharedText Host{"localhost"};
+  std::atomic<int> ReconnectSeconds{15};
+};
+
+CSettingsValues& AppSettings();
+
+// Start-up: reads "Settings" then "DirectConnection" in catalogue order and writes each
+// value back at once, but "GTSenseConnectionTimeout" (read only).
+void ReadStartupSettings();
+// Start-up, after the race-day dates: the two sound flags, not written back.
+void ReadBeepSettings();
+// Opening of the main window: the window's five keys, written back at once; the log
+// level takes effect.
+void ReadWindowSettings();
+// Writes the program folder under "Application"/"SoftwareLocation".
+void WriteSoftwareLocation();
