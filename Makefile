@@ -1,10 +1,12 @@
 # Lumetra: the commands of a fresh machine. Each target installs what is missing first.
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps build test test-asan bench format run
+.PHONY: deps build test test-asan bench fuzz format run
 
 deps:
 	@scripts/install-deps
@@ -29,6 +31,20 @@ test-asan: deps
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do \
 		$$b --benchmark_repetitions=10 --benchmark_report_aggregates_only=true || exit 1; \
+	done
+
+# Each libFuzzer target for FUZZ_SECONDS under AddressSanitizer (clang); findings land in
+# $(FUZZ_DIR)/findings, the growing corpus in $(FUZZ_DIR)/corpus.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
+		-DLUMETRA_SANITIZE=ON -DLUMETRA_FUZZ=ON -DLUMETRA_BUILD_BENCH=OFF \
+		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	@for f in $(FUZZ_DIR)/bin/fuzz_*; do \
+		name=$$(basename $$f); mkdir -p $(FUZZ_DIR)/corpus/$$name $(FUZZ_DIR)/findings; \
+		echo "== $$name: $(FUZZ_SECONDS) s"; \
+		$$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ_DIR)/findings/$$name- $(FUZZ_DIR)/corpus/$$name || exit 1; \
 	done
 
 format:
