@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "app/base/Folders.h"
+#include "app/base/FormatText.h"
 #include "app/base/Language.h"
 #include "chiptable/ChipTable.h"
 #include "chiptable/ChipTableLine.h"
@@ -22,28 +22,6 @@ namespace {
 // Lines are read in pieces of at most 510 bytes; a longer line gives several pieces, each
 // read as a line of its own, so that a table file gives the same rows it always gave.
 constexpr int kLinePieceBuffer = 511;
-
-// Tr with both texts checked against the format's arguments.
-__attribute__((format_arg(1), format_arg(2))) const char* TrFormat(const char* english,
-                                                                   const char* french) {
-  return Tr(english, french);
-}
-
-__attribute__((format(printf, 1, 2))) std::string FormatText(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list measure;
-  va_copy(measure, args);
-  const int size = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  std::string text;
-  if (size > 0) {
-    text.resize(static_cast<std::size_t>(size));
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-  }
-  va_end(args);
-  return text;
-}
 
 struct CFileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
@@ -71,7 +49,7 @@ bool IsRegularFile(const std::string& path) {
 }
 
 std::string ReadFailure(const std::string& path) {
-  return FormatText(TrFormat("Error reading file: %s", "Erreur lecture fichier: %s"), path.c_str());
+  return FormatText(Tr("Error reading file: %s", "Erreur lecture fichier: %s"), path.c_str());
 }
 
 // Reads the rows of a chip table file, streaming it piece by piece so that memory depends on
@@ -79,8 +57,7 @@ std::string ReadFailure(const std::string& path) {
 bool ReadChipTableRows(const std::string& path, std::vector<CZidItem>& rows, std::string& reason) {
   const CFilePtr file = OpenRegularFile(path);
   if (!file) {
-    reason = FormatText(TrFormat("Error opening file: %s", "Erreur ouverture fichier: %s"),
-                        path.c_str());
+    reason = FormatText(Tr("Error opening file: %s", "Erreur ouverture fichier: %s"), path.c_str());
     return false;
   }
 
@@ -92,14 +69,13 @@ bool ReadChipTableRows(const std::string& path, std::vector<CZidItem>& rows, std
   }
   if (headSize < sizeof head) {
     reason = FormatText(
-        TrFormat("Error empty file, or nearly empty: %s", "Erreur fichier vide ou presque: %s"),
+        Tr("Error empty file, or nearly empty: %s", "Erreur fichier vide ou presque: %s"),
         path.c_str());
     return false;
   }
   if ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)) {
     reason = FormatText(
-        TrFormat("Error file encoding (UTF16): %s", "Erreur encodage (UTF16) fichier: %s"),
-        path.c_str());
+        Tr("Error file encoding (UTF16): %s", "Erreur encodage (UTF16) fichier: %s"), path.c_str());
     return false;
   }
   const bool utf8Mark = head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
@@ -115,8 +91,8 @@ bool ReadChipTableRows(const std::string& path, std::vector<CZidItem>& rows, std
     int32_t bib = 0;
     if (!ParseChipTableLine(std::string_view(piece, std::strlen(piece)), chip, bib)) continue;
     if (rows.size() >= static_cast<std::size_t>(kMaxChipTableEntries)) {
-      reason = FormatText(TrFormat("Error too many entries (more than %d): %s",
-                                   "Erreur trop d'entrées (plus de %d) : %s"),
+      reason = FormatText(Tr("Error too many entries (more than %d): %s",
+                             "Erreur trop d'entrées (plus de %d) : %s"),
                           kMaxChipTableEntries, path.c_str());
       return false;
     }
@@ -158,8 +134,8 @@ bool FindAndLoadChipTable(const std::string& secondFileName, std::string& messag
     CZidTableLocker locker;
     std::string reason;
     if (LoadChipTable(path, reason)) {
-      message = FormatText(TrFormat("+++ Chip translation table loaded (%d entries). File %s",
-                                    "+++ Table de correspondance chargée (%d entrées). Fichier %s"),
+      message = FormatText(Tr("+++ Chip translation table loaded (%d entries). File %s",
+                              "+++ Table de correspondance chargée (%d entrées). Fichier %s"),
                            GetChipTableCount(), path.c_str());
       return true;
     }
@@ -168,9 +144,9 @@ bool FindAndLoadChipTable(const std::string& secondFileName, std::string& messag
                                  : std::string("### Error loading file");
     return false;
   }
-  message = FormatText(TrFormat("### No chip translation table found (file ChipTable.dtb or %s)",
-                                "### Pas de table de correspondance trouvée (fichier "
-                                "ChipTable.dtb ou %s)"),
+  message = FormatText(Tr("### No chip translation table found (file ChipTable.dtb or %s)",
+                          "### Pas de table de correspondance trouvée (fichier "
+                          "ChipTable.dtb ou %s)"),
                        secondFileName.c_str());
   return false;
 }

@@ -5,7 +5,9 @@
 bool IsFrenchLanguage();
 void SetFrenchLanguage(bool french);
 
-// Picks the text of the current language.
-inline const char* Tr(const char* english, const char* french) {
+// Picks the text of the current language. Both texts are checked as formats against the
+// arguments when the result is used as one.
+__attribute__((format_arg(1), format_arg(2))) inline const char* Tr(const char* english,
+                                                                    const char* french) {
   return IsFrenchLanguage() ? french : english;
 }
