@@ -43,7 +43,7 @@ fuzz: deps
 	@for f in $(FUZZ_DIR)/bin/fuzz_*; do \
 		name=$$(basename $$f); mkdir -p $(FUZZ_DIR)/corpus/$$name $(FUZZ_DIR)/findings; \
 		echo "== $$name: $(FUZZ_SECONDS) s"; \
-		$$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
+		$$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -close_fd_mask=2 -print_final_stats=1 \
 			-artifact_prefix=$(FUZZ_DIR)/findings/$$name- $(FUZZ_DIR)/corpus/$$name || exit 1; \
 	done
 

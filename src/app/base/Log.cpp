@@ -34,7 +34,7 @@ LoggerState& State() {
   return state;
 }
 
-std::string FormatMessage(const char* format, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string FormatMessage(const char* format, va_list args) {
   char buffer[kMaxMessage + 1];
   const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   if (n < 0) return {};

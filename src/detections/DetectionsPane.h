@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Chrono.h"
+#include "detections/ZidResult.h"
+
+// One line of the detections pane and the recorded detection it shows. The record is shared
+// with the recorded list; a line may have none.
+struct CDetectionItem {
+  CZidResultPtr record;
+  std::string text;
+};
+
+inline constexpr std::size_t kDetectionsPurgeAbove = 12000;
+inline constexpr std::size_t kDetectionsPurgeCount = 2000;
+// Lines left visible above the bottom when the pane jumps to its last lines.
+inline constexpr std::size_t kDetectionsLastLinesShown = 15;
+
+// The detections pane without drawing: its lines and its top line. Box threads add while the
+// main thread reads, clears and selects, and an addition goes on after a timed-out
+// "Detections" wait, so the model guards its own items.
+class CDetectionsPaneModel {
+ public:
+  // Adds a line at the end; the top line follows when follow is set. Above 12000 lines the
+  // oldest 2000 go (with the two purge lines in the log file), in the same locked step so two
+  // adders never purge twice.
+  void Append(CDetectionItem item, bool follow);
+  void Clear();
+
+  std::size_t LineCount() const;
+  std::vector<CDetectionItem> Items() const;
+  // The item of one line; none when the line no longer exists.
+  std::optional<CDetectionItem> ItemAt(std::size_t line) const;
+
+  // First line shown. The window reports the operator's own scrolling with SetTopLine, so
+  // that the next line follows from there.
+  std::size_t TopLine() const;
+  void SetTopLine(std::size_t line);
+  // Top line = line count - 15 (the scroll check box switched on).
+  void ShowLastLines();
+
+ private:
+  void ShowLastLinesLocked();
+
+  mutable std::mutex m_mutex;
+  std::deque<CDetectionItem> m_items;
+  std::size_t m_topLine = 0;
+};
+
+// Any thread: under the "Detections" lock, adds the line "<time of day> ¤ <text>" with the
+// rounded time of day ("+24h ..." on later race days) and the caller's text with its line
+// breaks escaped, cut to 1023 bytes. The pane follows when BScrollDetections is set.
+void AddDetectionLine(CDetectionsPaneModel& pane, const std::string& text,
+                      const CZidResultPtr& record, const CChrono& timeOfDay);
+void ClearDetectionsPane(CDetectionsPaneModel& pane);
+
+// --- What the window draws --------------------------------------------------------------
+inline constexpr int kDetectionRowPixels = 16;
+inline constexpr int kRemovedMarkColumnPixels = 20;
+// Widths in average character widths; each column starts one character after the previous.
+inline constexpr int kDetectionColumnGapChars = 1;
+inline constexpr int kDetectionColumnChars[] = {10, 25, 30, 80};
+// The first column of a line of a later race day ("+24h ...").
+inline constexpr int kDetectionFirstColumnDaysChars = 15;
+
+struct CDetectionColumn {
+  std::string text;
+  int widthChars = 0;
+};
+
+// The line split at its tabs into at most four columns; a fourth column keeps the rest of the
+// line, tabs included, so nothing is hidden.
+std::vector<CDetectionColumn> DetectionLineColumns(const std::string& line);
+// True when the line's detection was removed by the operator (drawn with the mark).
+bool ShowsRemovedMark(const CDetectionItem& item);
