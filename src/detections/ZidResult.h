@@ -14,9 +14,9 @@ class CZidResult {
   CZidResult& operator=(const CZidResult& other);
   virtual ~CZidResult() = default;
 
-  std::string bib;         // the bib when the chip was translated, else the chip
-  std::string timeText;    // the time as recorded, in the form absoluteClock says
-  std::string detectorId;  // the timing point (or the box id typed for a manual insertion)
+  std::string bib;            // the bib when the chip was translated, else the chip
+  std::string timeText;       // the time as recorded, in the form absoluteClock says
+  std::string detectorId;     // the timing point (or the box id typed for a manual insertion)
   int32_t absoluteClock = 0;  // 0: timeText is a time of day; 1: an absolute time
   int32_t reserved1 = 1;
   int32_t reserved2 = 0;
