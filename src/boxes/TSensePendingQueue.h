@@ -18,6 +18,10 @@ class CTSensePendingQueue {
   void PushAll(std::vector<CTSenseDetection>&& detections);
   // Takes the oldest detection; false when the queue is empty.
   bool Pop(CTSenseDetection& detection);
+  // The detection that Pop would hand out next, or null.
+  const CTSenseDetection* Front() const {
+    return m_detections.empty() ? nullptr : &m_detections.front();
+  }
   void Clear() { m_detections.clear(); }
 
  private:

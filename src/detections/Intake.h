@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "boxes/BoxThreadHost.h"
+
 class CTSensePendingQueue;
 class CLastBoxDetectionList;
 class CDetectionsPaneModel;
@@ -28,7 +30,7 @@ uint32_t MillisecondTick();
 // The intake of one box thread: takes each line read from the box (or made from the pending
 // queue), gets its detection, filters type 1 and repeated reads, records what is kept and
 // shows it. Runs on its box thread only.
-class CDetectionIntake {
+class CDetectionIntake : public IBoxLineSink {
  public:
   CDetectionIntake(CTSensePendingQueue& queue, CLastBoxDetectionList& cache, std::string logLabel,
                    std::string linkLabel);
@@ -40,7 +42,7 @@ class CDetectionIntake {
   void SetTick(std::function<uint32_t()> tick) { m_tick = std::move(tick); }
 
   // takenAtTick: MillisecondTick() when the line was taken.
-  void HandleLine(const std::string& line, uint32_t takenAtTick);
+  void HandleLine(const std::string& line, uint32_t takenAtTick) override;
 
   const CIntakeCounters& Counters() const { return m_counters; }
 

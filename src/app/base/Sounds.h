@@ -7,3 +7,5 @@ inline constexpr int kSoundDetection = 133;
 inline constexpr int kSoundAlert = 134;
 inline constexpr int kSoundExit = 135;
 inline constexpr int kSoundBalloon = 140;
+inline constexpr int kSoundBoxLost = 163;
+inline constexpr int kSoundBoxConnected = 165;

@@ -1,0 +1,9 @@
+#include "app/base/Alert.h"
+
+#include "app/base/Log.h"
+#include "app/base/OperatorPrompts.h"
+
+void Alert(const std::string& text, IOperatorPrompts* prompts) {
+  LogFormat("Internal", 0, "######## %s", text.c_str());
+  if (prompts != nullptr) prompts->ShowMessage(text, EPromptIcon::kExclamation);
+}
