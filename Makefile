@@ -50,6 +50,6 @@ fuzz: deps
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-run:
-	@echo "make run: live acquisition is not built yet; 'make test' builds and tests what there is." >&2
-	@exit 2
+# Lumetra against the simulated TS Connector, in demo-data/; Ctrl-C stops both.
+run: build
+	@scripts/run-demo

@@ -11,6 +11,7 @@ void CDetectionsPaneModel::Append(CDetectionItem item, bool follow) {
   std::lock_guard lock(m_mutex);
   const std::size_t previousTop = m_topLine;
   m_items.push_back(std::move(item));
+  ++m_appended;
   if (follow) m_topLine = std::min(previousTop + 1, m_items.size() - 1);
   if (m_items.size() <= kDetectionsPurgeAbove) return;
 
@@ -25,6 +26,20 @@ void CDetectionsPaneModel::Append(CDetectionItem item, bool follow) {
     m_topLine = m_topLine > kDetectionsPurgeCount ? m_topLine - kDetectionsPurgeCount : 0;
   }
   LogToFile("Purge Detections Window done");
+}
+
+std::uint64_t CDetectionsPaneModel::AppendedCount() const {
+  std::lock_guard lock(m_mutex);
+  return m_appended;
+}
+
+std::vector<CDetectionItem> CDetectionsPaneModel::ItemsAppendedSince(std::uint64_t& count) const {
+  std::lock_guard lock(m_mutex);
+  const std::uint64_t firstKept = m_appended - m_items.size();
+  const std::uint64_t first = std::max(count, firstKept);
+  count = m_appended;
+  if (first >= m_appended) return {};
+  return {m_items.begin() + static_cast<std::ptrdiff_t>(first - firstKept), m_items.end()};
 }
 
 void CDetectionsPaneModel::Clear() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -45,12 +46,20 @@ class CDetectionsPaneModel {
   // Top line = line count - 15 (the scroll check box switched on).
   void ShowLastLines();
 
+  // Lines ever added, purged and cleared ones included: a view remembers it and later asks
+  // for what came since.
+  std::uint64_t AppendedCount() const;
+  // The items added after the first `count` ones that are still in the pane; count becomes
+  // the number of lines added so far, in the same step.
+  std::vector<CDetectionItem> ItemsAppendedSince(std::uint64_t& count) const;
+
  private:
   void ShowLastLinesLocked();
 
   mutable std::mutex m_mutex;
   std::deque<CDetectionItem> m_items;
   std::size_t m_topLine = 0;
+  std::uint64_t m_appended = 0;
 };
 
 // Any thread: under the "Detections" lock, adds the line "<time of day> ¤ <text>" with the

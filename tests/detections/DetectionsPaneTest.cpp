@@ -189,6 +189,27 @@ TEST_F(DetectionsPaneTest, LineAbove12000PurgesTheOldest2000) {
   }
 }
 
+TEST_F(DetectionsPaneTest, ViewsFetchTheLinesAddedSinceTheyLastLooked) {
+  SetScroll(true);
+  AddNumberedLines(1, 3);
+  std::uint64_t seen = 1;
+  auto fresh = m_pane.ItemsAppendedSince(seen);
+  ASSERT_EQ(fresh.size(), 2u);
+  EXPECT_EQ(fresh[0].text, "10:00:00 \xC2\xA4 line 2");
+  EXPECT_EQ(seen, 3u);
+  EXPECT_EQ(m_pane.AppendedCount(), 3u);
+  EXPECT_TRUE(m_pane.ItemsAppendedSince(seen).empty());
+
+  // Cleared and purged lines are gone; only what is still in the pane comes back.
+  m_pane.Clear();
+  AddNumberedLines(4, 12004);  // the 12001st line since the clear purges 2000
+  fresh = m_pane.ItemsAppendedSince(seen);
+  EXPECT_EQ(seen, 12004u);
+  ASSERT_EQ(fresh.size(), 10001u);
+  EXPECT_EQ(fresh.front().text, "10:00:00 \xC2\xA4 line 2004");
+  EXPECT_EQ(fresh.back().text, "10:00:00 \xC2\xA4 line 12004");
+}
+
 TEST_F(DetectionsPaneTest, ClearEmptiesThePaneAndReleasesTheRecords) {
   SetScroll(true);
   const CZidResultPtr record = MakeRecord("7", "10:00:00.00");

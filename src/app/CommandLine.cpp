@@ -1,0 +1,45 @@
+#include "app/CommandLine.h"
+
+CCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CCommandLine line;
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      line.mode = ERunMode::kHelp;
+      return line;
+    }
+    if (arg == "--version") {
+      line.mode = ERunMode::kVersion;
+      return line;
+    }
+    if (arg == "--headless") {
+      line.mode = ERunMode::kHeadless;
+    } else if (arg == "--direct") {
+      line.direct = true;
+    } else {
+      line.mode = ERunMode::kError;
+      line.error = "lumetra: unknown argument '" + arg + "' (lumetra --help lists them)";
+      return line;
+    }
+  }
+  if (line.direct && line.mode != ERunMode::kHeadless) {
+    line.mode = ERunMode::kError;
+    line.error = "lumetra: --direct goes with --headless";
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return "Usage:\n"
+         "  lumetra                      the acquisition window\n"
+         "  lumetra --headless [--direct]\n"
+         "                               the same acquisition without a window: reads the\n"
+         "                               settings, connects the configured box, journals every\n"
+         "                               detection and logs to standard output; --direct also\n"
+         "                               switches the race-management link on. SIGINT or\n"
+         "                               SIGTERM runs the exit sequence and ends with status 0.\n"
+         "  lumetra --version            prints the version\n"
+         "  lumetra --help               prints this text\n"
+         "\n"
+         "Files live in $LUMETRA_DATA_DIR when it is set, else in\n"
+         "$XDG_DATA_HOME/Veltrix/Tarvex (~/.local/share/Veltrix/Tarvex).\n";
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class ERunMode { kWindow, kHeadless, kHelp, kVersion, kError };
+
+struct CCommandLine {
+  ERunMode mode = ERunMode::kWindow;
+  bool direct = false;  // switch the race-management link on at start
+  std::string error;    // one line, for kError
+};
+
+// Reads the arguments after the program name.
+CCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string UsageText();

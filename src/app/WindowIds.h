@@ -1,0 +1,32 @@
+#pragma once
+
+// Numbers of the window messages, timers and commands, as the rest of the system knows them.
+
+inline constexpr int kWmUser = 0x400;
+inline constexpr int kMsgDirectText = kWmUser + 2;       // 1026
+inline constexpr int kMsgDirectStatus = kWmUser + 3;     // 1027
+inline constexpr int kMsgBoxState = kWmUser + 4;         // 1028
+inline constexpr int kMsgFtpStatus = kWmUser + 10;       // 1034
+inline constexpr int kMsgPaneRightClick = kWmUser + 20;  // 1044
+
+inline constexpr int kTimerDaysToAdd = 33861;
+inline constexpr int kTimerBackgroundExport = 34966;
+inline constexpr int kTimerShowConfiguration = 22662;
+inline constexpr int kTimerPing = 34137;
+inline constexpr int kTimerOpeningQueries = 34146;
+inline constexpr int kTimerVersionCheck = 8583;
+inline constexpr int kTimerCounterRefresh = 17732;
+
+inline constexpr int kCmdConnectBoxes = 1001;
+inline constexpr int kCmdDirectToggle = 1003;
+inline constexpr int kCmdConnectToggle = 1113;
+inline constexpr int kCmdBoxMenuConnect = 1125;
+inline constexpr int kCmdBoxMenuDisconnect = 1126;
+
+// Box state images.
+inline constexpr int kImageBoxConnected = 159;
+inline constexpr int kImageBoxReconnecting = 160;
+inline constexpr int kImageBoxUndefined = 161;
+inline constexpr int kImageBoxNotConnected = 162;
+
+inline constexpr const char* kVersionText = "Version 1.20 - 9 jun 2o26";

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QEvent>
+#include <cstdint>
+
+// A window message posted to the main controller from any thread: (id, wParam, lParam).
+class CWindowMessageEvent : public QEvent {
+ public:
+  CWindowMessageEvent(int id, std::intptr_t wParam, std::intptr_t lParam)
+      : QEvent(EventType()), m_id(id), m_wParam(wParam), m_lParam(lParam) {}
+
+  static QEvent::Type EventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+
+  int Id() const { return m_id; }
+  std::intptr_t WParam() const { return m_wParam; }
+  std::intptr_t LParam() const { return m_lParam; }
+
+ private:
+  int m_id;
+  std::intptr_t m_wParam;
+  std::intptr_t m_lParam;
+};

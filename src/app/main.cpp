@@ -1,0 +1,108 @@
+// lumetra: the chip acquisition program.
+#include <fcntl.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+
+#include "app/CommandLine.h"
+#include "app/HeadlessPrompts.h"
+#include "app/MainController.h"
+#include "app/SoundPlayer.h"
+#include "app/Startup.h"
+#include "app/StdoutLogPane.h"
+#include "app/WindowIds.h"
+#include "app/base/Log.h"
+#include "platform/SingleInstance.h"
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM reach the event loop through a pipe, so the exit sequence runs on the
+// main thread like the window's close.
+bool InstallStopSignals() {
+  if (::pipe2(g_signalPipe, O_CLOEXEC) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+int RunHeadless(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (!InstallStopSignals()) {
+    std::fprintf(stderr, "lumetra: cannot install the stop signals\n");
+    return 1;
+  }
+  CHeadlessPrompts prompts;
+  CSilentSoundPlayer sounds;
+  CSingleInstance instance;
+  std::string journalPath;
+  if (!RunStartup(prompts, instance, false, journalPath)) return 1;
+
+  CStdoutLogPane pane;
+  AttachLogWindow(&pane);
+  int status = 0;
+  {
+    CMainController controller(prompts, sounds, journalPath);
+    controller.Open();
+    controller.BoxMenuConnect();  // the box thread connects, and reconnects after a loss
+
+    // The detections pane of the window, as lines on standard output.
+    QTimer detectionsEcho;
+    std::uint64_t shown = controller.DetectionsPane().AppendedCount();
+    QObject::connect(&detectionsEcho, &QTimer::timeout, [&] {
+      for (const CDetectionItem& item : controller.DetectionsPane().ItemsAppendedSince(shown)) {
+        std::fprintf(stdout, "%s\n", item.text.c_str());
+      }
+      std::fflush(stdout);
+    });
+    detectionsEcho.start(200);
+
+    QSocketNotifier stopNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, [&] {
+      char byte = 0;
+      [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+      stopNotifier.setEnabled(false);
+      controller.Exit(true);
+      app.quit();
+    });
+    status = app.exec();
+  }
+  DetachLogWindow();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const CCommandLine line = ParseCommandLine(args);
+  switch (line.mode) {
+    case ERunMode::kHelp:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case ERunMode::kVersion:
+      std::printf("Lumetra %s\n", kVersionText);
+      return 0;
+    case ERunMode::kError:
+      std::fprintf(stderr, "%s\n", line.error.c_str());
+      return 2;
+    case ERunMode::kWindow:
+      std::fprintf(stderr,
+                   "lumetra: this build has no window yet; run lumetra --headless (see --help)\n");
+      return 2;
+    case ERunMode::kHeadless:
+      return RunHeadless(argc, argv);
+  }
+  return 2;
+}

@@ -1,0 +1,83 @@
+#include "boxes/IpicoBox.h"
+
+#include <utility>
+
+#include "app/base/FormatText.h"
+#include "app/base/Language.h"
+#include "app/base/Settings.h"
+#include "boxes/TcpComBox.h"
+
+CIpicoBox::CIpicoBox() : m_link(std::make_unique<CTcpComBox>()) {}
+
+CIpicoBox::~CIpicoBox() {
+  if (m_thread.joinable()) {
+    // The thread reads the link and the cache: it must end before they go.
+    m_stopRequested = true;
+    if (m_link->IsConnected()) m_link->RequestDisconnect();
+    m_thread.join();
+  }
+  m_link->Close();
+}
+
+void CIpicoBox::Load(int index) {
+  const std::string host = ReadTextSetting(kIpicoBoxesSection, FormatText("BoxHost%d", index), "");
+  const int port = ReadIntSetting(kIpicoBoxesSection, FormatText("BoxPort%d", index), 0);
+  const std::string name =
+      ReadTextSetting(kIpicoBoxesSection, FormatText("BoxIdDetector%d", index), "31");
+  m_boxNumber = index + 1;
+  m_link->SetParameters(name, host, port);
+}
+
+void CIpicoBox::Save(int index) const {
+  std::string name;
+  std::string host;
+  int port = 0;
+  m_link->GetParameters(name, host, port);
+  WriteTextSetting(kIpicoBoxesSection, FormatText("BoxHost%d", index), host);
+  WriteIntSetting(kIpicoBoxesSection, FormatText("BoxPort%d", index), port);
+  WriteTextSetting(kIpicoBoxesSection, FormatText("BoxIdDetector%d", index), name);
+}
+
+void CIpicoBox::SetParameters(const std::string& name, const std::string& host, int port) {
+  m_link->SetParameters(name, host, port);
+}
+
+std::string CIpicoBox::GetBoxText() const {
+  return FormatText(Tr("Box %d %s", "Boîtier %d %s"), m_boxNumber, GetLabel().c_str());
+}
+
+bool CIpicoBox::IsConnected() const {
+  return m_link != nullptr && m_link->IsConnected();
+}
+
+bool CIpicoBox::ReplaceLink(std::unique_ptr<CComBox> link) {
+  if (!link || m_threadRunning) return false;
+  m_link = std::move(link);
+  return true;
+}
+
+bool IsSerialHost(const std::string& host) {
+  std::string upper = host;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper.find("COM") != std::string::npos || host.starts_with("/dev/");
+}
+
+void ApplyLinkKind(CIpicoBox& box, const std::string& name, const std::string& host, int port) {
+  if (!IsSerialHost(host) && box.Link().IsSerial()) box.ReplaceLink(std::make_unique<CTcpComBox>());
+  box.SetParameters(name, host, port);
+}
+
+void ApplyBoxConfiguration(CIpicoBox& box) {
+  box.Load(0);
+  std::string name;
+  std::string host;
+  int port = 0;
+  box.Link().GetParameters(name, host, port);
+  ApplyLinkKind(box, name, host, port);
+}
+
+void SaveBoxConfiguration(const CIpicoBox& box) {
+  box.Save(0);
+}

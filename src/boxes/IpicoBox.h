@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "boxes/ComBox.h"
+#include "boxes/LastBoxDetectionList.h"
+#include "boxes/TSensePendingQueue.h"
+
+inline constexpr const char* kIpicoBoxesSection = "IpicoBoxes";
+inline constexpr std::size_t kBoxDetectionCacheLimit = 50;
+
+// One configured timing box: its number, its link, the last-detections cache and pending
+// queue its thread uses, and the flags and thread of its acquisition (BoxThread.h).
+class CIpicoBox {
+ public:
+  CIpicoBox();
+  // Stops a thread that still runs (the window stops it before, normally), then closes the
+  // link.
+  ~CIpicoBox();
+  CIpicoBox(const CIpicoBox&) = delete;
+  CIpicoBox& operator=(const CIpicoBox&) = delete;
+
+  // Settings keys "BoxHost%d", "BoxPort%d", "BoxIdDetector%d" of section "IpicoBoxes".
+  void Load(int index);
+  void Save(int index) const;
+  void SetParameters(const std::string& name, const std::string& host, int port);
+  // "Box %d %s": box number and link label.
+  std::string GetBoxText() const;
+  bool IsConnected() const;
+
+  bool RequestDisconnect() { return m_link->RequestDisconnect(); }
+  bool Close() { return m_link->Close(); }
+  int ReadLine(std::string& text) { return m_link->ReadLine(text); }
+  int WaitReadable(int ms) { return m_link->WaitReadable(ms); }
+  std::string GetLabel() const { return m_link->GetLabel(); }
+  void SetConnecting(bool connecting) { m_link->SetConnecting(connecting); }
+  bool IsConnecting() const { return m_link->IsConnecting(); }
+  bool IsDisconnectRequested() const { return m_link->IsDisconnectRequested(); }
+  bool Connect(std::string& error) { return m_link->Connect(error); }
+
+  int BoxNumber() const { return m_boxNumber; }
+  CComBox& Link() { return *m_link; }
+  const CComBox& Link() const { return *m_link; }
+  // Replaces the link (a null link is refused). Refused too while the box's thread runs:
+  // that thread reads the link.
+  bool ReplaceLink(std::unique_ptr<CComBox> link);
+
+  CLastBoxDetectionList& Cache() { return m_cache; }
+  const CLastBoxDetectionList& Cache() const { return m_cache; }
+  CTSensePendingQueue& PendingQueue() { return m_pendingQueue; }
+  const CTSensePendingQueue& PendingQueue() const { return m_pendingQueue; }
+
+  bool IsStopRequested() const { return m_stopRequested; }
+  void SetStopRequested(bool requested) { m_stopRequested = requested; }
+  bool IsThreadRunning() const { return m_threadRunning; }
+  void SetThreadRunning(bool running) { m_threadRunning = running; }
+  std::thread& Thread() { return m_thread; }
+
+ private:
+  CLastBoxDetectionList m_cache{kBoxDetectionCacheLimit};
+  int m_boxNumber = 0;
+  std::unique_ptr<CComBox> m_link;
+  // Each written by one thread and read by the other.
+  std::atomic<bool> m_stopRequested{false};
+  std::atomic<bool> m_threadRunning{false};
+  CTSensePendingQueue m_pendingQueue;
+  std::thread m_thread;
+};
+
+// A host text that names a serial port: it contains "COM" in any case, or starts with "/dev/".
+bool IsSerialHost(const std::string& host);
+// Gives the box the link kind its host asks for, then passes the parameters to the link.
+void ApplyLinkKind(CIpicoBox& box, const std::string& name, const std::string& host, int port);
+// When the window opens: loads the box of index 0 and applies its link kind.
+void ApplyBoxConfiguration(CIpicoBox& box);
+// When the settings are saved: the box under index 0.
+void SaveBoxConfiguration(const CIpicoBox& box);

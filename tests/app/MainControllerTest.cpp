@@ -1,0 +1,279 @@
+#include "app/MainController.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <mutex>
+
+#include "app/SoundPlayer.h"
+#include "app/WindowIds.h"
+#include "app/base/Log.h"
+#include "app/base/Settings.h"
+#include "app/base/SettingsCatalogue.h"
+#include "app/base/Sounds.h"
+#include "chiptable/ChipTable.h"
+#include "core/RaceDays.h"
+#include "detections/Journal.h"
+#include "detections/RecordedList.h"
+#include "support/LogLines.h"
+#include "support/LoopbackServer.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class CSoundLog : public ISoundPlayer {
+ public:
+  void Play(int resource) override {
+    std::lock_guard lock(mutex);
+    played.push_back(resource);
+  }
+  std::vector<int> Played() {
+    std::lock_guard lock(mutex);
+    return played;
+  }
+  std::mutex mutex;
+  std::vector<int> played;
+};
+
+// Runs the event loop until the condition holds (or 10 s pass).
+template <typename Condition>
+bool PumpUntil(Condition condition, int ms = 10000) {
+  return WaitFor(
+      [&] {
+        QCoreApplication::processEvents();
+        return condition();
+      },
+      std::chrono::milliseconds(ms));
+}
+
+std::string TodayMoment(int seconds) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d 10:00:%02d.500", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, seconds);
+  return text;
+}
+
+std::string DetectionLine(int chip, int seconds) {
+  return "[{\"Chip\":" + std::to_string(chip) + ",\"Moment\":\"" + TodayMoment(seconds) +
+         "\",\"TimingPoint\":\"Finish\",\"Type\":2}]\r";
+}
+
+class MainControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCurrentLogLevel(50);
+    ClearResults();
+    ClearChipTable();
+    CSettingsValues& s = AppSettings();
+    s.GBoxReconnectSeconds = 30;
+    s.GTSenseConnectionTimeout = 2;
+    s.GTSenseReadMsDelta = 1;
+    s.GTSenseSendNumbers = 1;
+    s.GTSenseType2Only = true;
+    s.GTSenseIgnoreInputMsDelta = 50;
+    s.GTSenseBeepDetections = true;
+    s.GTSenseBeepWhenQuit = true;
+    s.GDaysToAdd = 0;
+    SetReferenceDates();
+    WriteWholeFile(m_data.File("ChipTable.dtb"), "123\t1001\r\n");
+  }
+  void TearDown() override {
+    m_controller.reset();
+    CloseJournal();
+    ClearResults();
+    ClearChipTable();
+    DetachLogWindow();
+  }
+
+  void Configure(int port) {
+    WriteTextSetting("IpicoBoxes", "BoxHost0", "127.0.0.1");
+    WriteIntSetting("IpicoBoxes", "BoxPort0", port);
+    WriteTextSetting("IpicoBoxes", "BoxIdDetector0", "1");
+  }
+
+  CMainController& Open() {
+    m_controller = std::make_unique<CMainController>(m_prompts, m_sounds, m_journal);
+    AttachLogWindow(nullptr);
+    m_controller->Open();
+    return *m_controller;
+  }
+
+  std::string Journal() const { return ReadWholeFile(m_journal); }
+
+  CDataDirScope m_data;
+  std::string m_journal = m_data.File("logfiles/Lumetra-journal.dat");
+  CScriptedPrompts m_prompts;
+  CSoundLog m_sounds;
+  std::unique_ptr<CMainController> m_controller;
+};
+
+TEST_F(MainControllerTest, OpeningWritesTheStartEntriesAndOpensTheJournal) {
+  CMainController& controller = Open();
+  const auto messages = LogFileMessages();
+  ASSERT_GE(messages.size(), 5u);
+  EXPECT_EQ(messages[0], "");
+  EXPECT_EQ(messages[1],
+            "------------------------ Starting Lumetra version Version 1.20 - 9 jun 2o26");
+  EXPECT_EQ(messages[2], "+++ Incoming detections saved in " + m_journal);
+  EXPECT_EQ(messages[3], "Opening detection file : " + m_journal);
+  EXPECT_EQ(messages[4],
+            "+++ Chip translation table loaded (1 entries). File " + m_data.File("ChipTable.dtb"));
+  EXPECT_TRUE(IsJournalOpen());
+  EXPECT_EQ(controller.CounterState().text, "No recorded detection");
+  EXPECT_EQ(controller.ShowBoxState().image, kImageBoxUndefined);
+  EXPECT_EQ(controller.ShowBoxState().tooltip, "Box undefined");
+  // The window's keys are written back.
+  EXPECT_EQ(ReadIntSetting("Settings", "LogFileLevel", -1), 75);
+}
+
+TEST_F(MainControllerTest, ConnectWithoutABoxShowsTheNotice) {
+  CMainController& controller = Open();
+  controller.ConnectCommand();
+  EXPECT_EQ(controller.Notice(),
+            "No TS-Connector interface has been declared in your configuration !!!");
+  EXPECT_FALSE(controller.ConnectToggleOn());
+}
+
+TEST_F(MainControllerTest, DetectionsFlowFromTheBoxIntoTheJournal) {
+  CLoopbackServer box;
+  Configure(box.Port());
+  CMainController& controller = Open();
+  controller.ConnectCommand();
+  ASSERT_TRUE(box.Accept());
+  EXPECT_TRUE(controller.ConnectToggleOn());
+  EXPECT_THAT(m_sounds.Played(), Contains(kSoundConnected));
+  ASSERT_TRUE(box.Send(DetectionLine(1001, 1) + DetectionLine(77, 2)));
+  ASSERT_TRUE(PumpUntil([&] { return Journal().size() > 0 && ValidResultCount() == 2; }));
+  EXPECT_EQ(Journal(),
+            "1\tFinish\t123\t1\t10:00:01.50\t1\r\n"
+            "2\tFinish\t77\t1\t10:00:02.50\t1\r\n");
+  ASSERT_TRUE(PumpUntil([&] { return controller.CounterState().text == "2 detections recorded"; }));
+  const CBoxStateView state = controller.ShowBoxState();
+  EXPECT_EQ(state.image, kImageBoxConnected);
+  EXPECT_EQ(state.tooltip, "Box 1 [1:" + std::to_string(box.Port()) + " 1]\nBox connected");
+  const auto lines = controller.DetectionsPane().Items();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_THAT(lines[0].text,
+              ::testing::EndsWith(" \xC2\xA4 [1:" + std::to_string(box.Port()) + " 1]\t# 123"));
+}
+
+TEST_F(MainControllerTest, LostBoxIsReportedAndReconnected) {
+  CLoopbackServer box;
+  Configure(box.Port());
+  CMainController& controller = Open();
+  controller.BoxMenuConnect();
+  ASSERT_TRUE(box.Accept());
+  ASSERT_TRUE(PumpUntil([&] { return controller.Box().IsConnected(); }));
+  box.CloseClient();
+  ASSERT_TRUE(PumpUntil([&] { return box.Accept(std::chrono::milliseconds(0)); }))
+      << "no reconnection";
+  EXPECT_THAT(m_sounds.Played(), Contains(kSoundBoxLost));
+  const std::string label = "Box 1 [1:" + std::to_string(box.Port()) + " 1]";
+  const auto messages = LogFileMessages();
+  EXPECT_THAT(messages, Contains("######## ## " + label + " : Box reception failed"));
+  EXPECT_THAT(messages,
+              Contains("APP FOUND UNEXPECTED CNX ERROR for box 1 and will restart BoxThread"));
+  ASSERT_TRUE(PumpUntil([&] { return controller.Box().IsConnected(); }));
+  ASSERT_TRUE(box.Send(DetectionLine(1001, 3)));
+  ASSERT_TRUE(PumpUntil([&] { return ValidResultCount() == 1; }));
+}
+
+TEST_F(MainControllerTest, NoRestartWhenReconnectionIsOff) {
+  AppSettings().GBoxReconnectSeconds = 0;
+  CLoopbackServer box;
+  Configure(box.Port());
+  WriteIntSetting("Settings", "GBoxReconnectSeconds", 0);
+  CMainController& controller = Open();
+  controller.BoxMenuConnect();
+  ASSERT_TRUE(box.Accept());
+  ASSERT_TRUE(PumpUntil([&] { return controller.Box().IsConnected(); }));
+  box.CloseClient();
+  ASSERT_TRUE(PumpUntil([&] { return !controller.Box().Link().IsActive(); }));
+  EXPECT_FALSE(box.Accept(std::chrono::milliseconds(1500)));
+  EXPECT_THAT(LogFileMessages(),
+              ::testing::Not(Contains(HasSubstr("APP FOUND UNEXPECTED CNX ERROR"))));
+}
+
+TEST_F(MainControllerTest, DisconnectToggleAnsweredNoKeepsReading) {
+  CLoopbackServer box;
+  Configure(box.Port());
+  CMainController& controller = Open();
+  controller.ConnectCommand();
+  ASSERT_TRUE(box.Accept());
+  m_prompts.answers = {false};
+  controller.ConnectToggle(false);
+  EXPECT_THAT(m_prompts.questions,
+              ElementsAre("Are you sure you want to disconnect from the boxes?"));
+  EXPECT_TRUE(controller.ConnectToggleOn());
+  EXPECT_TRUE(controller.Box().IsConnected());
+
+  m_prompts.answers = {true};
+  controller.ConnectToggle(false);
+  EXPECT_FALSE(controller.Box().Link().IsActive());
+  EXPECT_FALSE(IsJournalOpen());
+  // An operator's disconnection is no loss: no alarm sound, no restart.
+  EXPECT_THAT(m_sounds.Played(), ::testing::Not(Contains(kSoundBoxLost)));
+  EXPECT_FALSE(box.Accept(std::chrono::milliseconds(500)));
+}
+
+TEST_F(MainControllerTest, ExitAsksAndEndsEverything) {
+  CLoopbackServer box;
+  Configure(box.Port());
+  CMainController& controller = Open();
+  controller.ConnectCommand();
+  ASSERT_TRUE(box.Accept());
+  ASSERT_TRUE(box.Send(DetectionLine(1001, 1)));
+  ASSERT_TRUE(PumpUntil([&] { return ValidResultCount() == 1; }));
+
+  m_prompts.answers = {false};
+  EXPECT_FALSE(controller.Exit(false));
+  EXPECT_THAT(m_prompts.questions,
+              ElementsAre("Do you really want to exit the acquisition module ?"));
+  EXPECT_THAT(m_sounds.Played(), Contains(kSoundExit));
+  EXPECT_TRUE(controller.Box().IsConnected());
+
+  EXPECT_TRUE(controller.Exit(true));  // Ctrl held: no question
+  EXPECT_EQ(m_prompts.questions.size(), 1u);
+  EXPECT_FALSE(controller.Box().Link().IsActive());
+  EXPECT_FALSE(IsJournalOpen());
+  EXPECT_EQ(GetChipTableCount(), 0);
+  EXPECT_EQ(ValidResultCount(), 0);
+  const auto messages = LogFileMessages();
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(messages[messages.size() - 2], "+ Sortie du module d'acquisition...");
+  EXPECT_EQ(messages.back(), "------------------------ Sortie Lumetra");
+  EXPECT_EQ(Journal(), "1\tFinish\t123\t1\t10:00:01.50\t1\r\n");
+}
+
+TEST_F(MainControllerTest, NoConnectorGivesAttemptsUntilTheWindowCloses) {
+  AppSettings().GBoxReconnectSeconds = 1;
+  WriteIntSetting("Settings", "GBoxReconnectSeconds", 1);
+  int port = 0;
+  {
+    CLoopbackServer closed;  // a free port where nothing listens afterwards
+    port = closed.Port();
+  }
+  Configure(port);
+  CMainController& controller = Open();
+  controller.BoxMenuConnect();
+  ASSERT_TRUE(PumpUntil([&] { return controller.ShowBoxState().image == kImageBoxReconnecting; }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return !controller.Box().IsThreadRunning() && !controller.Box().Link().IsActive(); }));
+  const std::string label = "Box 1 [1:" + std::to_string(port) + " 1]";
+  const auto messages = LogFileMessages();
+  EXPECT_THAT(messages, Contains("+ " + label + " : Attempt to connect during 1 seconds"));
+  EXPECT_THAT(messages, Contains("######## ## " + label + " : Cannot connect on 127.0.0.1:" +
+                                 std::to_string(port) + ". DetectorId 1 : Unable to Connect"));
+  EXPECT_EQ(controller.ShowBoxState().image, kImageBoxNotConnected);
+}
+
+}  // namespace

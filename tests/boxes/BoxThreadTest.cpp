@@ -1,0 +1,540 @@
+// The box acquisition thread against a real peer on 127.0.0.1, with a host that records what
+// the thread posts, plays and hands out.
+
+#include "boxes/BoxThread.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "LoopbackPeer.h"
+#include "app/base/FormatText.h"
+#include "app/base/Language.h"
+#include "app/base/Log.h"
+#include "app/base/OperatorPrompts.h"
+#include "app/base/SettingsCatalogue.h"
+#include "app/base/Sounds.h"
+#include "boxes/IpicoBox.h"
+#include "boxes/TSensePendingQueue.h"
+#include "boxes/TSenseProtocol.h"
+#include "boxes/TcpComBox.h"
+#include "support/LogLines.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Polls until the condition holds; false when it still does not after the time-out.
+bool Eventually(const std::function<bool()>& condition, milliseconds timeout = milliseconds(5000)) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (!condition()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  return true;
+}
+
+struct CPost {
+  int boxNumber;
+  int lost;
+  bool operator==(const CPost&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CPost& post) {
+  return out << "{" << post.boxNumber << ", " << post.lost << "}";
+}
+
+// A detection as a JSON line would give it; only Describe matters to the thread.
+CTSenseDetection Detection(const std::string& chip) {
+  CTSenseDetection detection;
+  detection.timingPoint = "Finish";
+  detection.chip = chip;
+  detection.moment = "2026-06-10 10:00:00";
+  detection.type = 2;
+  return detection;
+}
+
+// Stands for the main window. Each sink it makes records its lines and, like the intake, takes
+// detections from the pending queue: a line "chips a b c" gives a, b and c, hands out a at
+// once and leaves b and c queued; a "<buffered-detection>" line hands out the queue's head.
+class CRecordingHost : public IBoxThreadHost {
+ public:
+  struct CSinkRecord {
+    std::string logLabel;
+    std::string linkLabel;
+    std::size_t cacheCountAtStart = 0;
+    pid_t threadId = 0;
+    std::vector<std::string> lines;
+  };
+
+  void PostBoxState(int boxNumber, int lost) override {
+    std::lock_guard lock(m_mutex);
+    m_posts.push_back({boxNumber, lost});
+  }
+  void PlaySound(int resource) override {
+    std::lock_guard lock(m_mutex);
+    m_sounds.push_back(resource);
+  }
+  std::unique_ptr<IBoxLineSink> MakeLineSink(CTSensePendingQueue& queue,
+                                             CLastBoxDetectionList& cache,
+                                             const std::string& logLabel,
+                                             const std::string& linkLabel) override {
+    std::lock_guard lock(m_mutex);
+    m_sinks.push_back({logLabel, linkLabel, cache.Count(), gettid(), {}});
+    return std::make_unique<CSink>(*this, m_sinks.size() - 1, queue);
+  }
+
+  std::vector<CPost> Posts() const {
+    std::lock_guard lock(m_mutex);
+    return m_posts;
+  }
+  std::vector<int> Sounds() const {
+    std::lock_guard lock(m_mutex);
+    return m_sounds;
+  }
+  std::size_t SinkCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_sinks.size();
+  }
+  CSinkRecord Sink(std::size_t index) const {
+    std::lock_guard lock(m_mutex);
+    return index < m_sinks.size() ? m_sinks[index] : CSinkRecord{};
+  }
+
+ private:
+  class CSink : public IBoxLineSink {
+   public:
+    CSink(CRecordingHost& host, std::size_t index, CTSensePendingQueue& queue)
+        : m_host(host), m_index(index), m_queue(queue) {}
+    void HandleLine(const std::string& line, uint32_t /*takenAtTick*/) override {
+      {
+        std::lock_guard lock(m_host.m_mutex);
+        m_host.m_sinks[m_index].lines.push_back(line);
+      }
+      if (line.starts_with("chips ")) {
+        std::istringstream chips(line.substr(6));
+        std::string chip;
+        while (chips >> chip) m_queue.Push(Detection(chip));
+      }
+      CTSenseDetection handedOut;
+      m_queue.Pop(handedOut);
+    }
+
+   private:
+    CRecordingHost& m_host;
+    std::size_t m_index;
+    CTSensePendingQueue& m_queue;
+  };
+
+  mutable std::mutex m_mutex;
+  std::vector<CPost> m_posts;
+  std::vector<int> m_sounds;
+  std::vector<CSinkRecord> m_sinks;
+};
+
+class CRecordingPrompts : public IOperatorPrompts {
+ public:
+  bool AskYesNo(const std::string& text, EPromptIcon /*icon*/, bool /*defaultNo*/) override {
+    questions.push_back(text);
+    return false;
+  }
+  void ShowMessage(const std::string& text, EPromptIcon /*icon*/) override {
+    messages.push_back(text);
+  }
+  std::vector<std::string> questions;
+  std::vector<std::string> messages;
+};
+
+class BoxThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AttachLogWindow(nullptr);
+    SetCurrentLogLevel(100);
+    SetFrenchLanguage(false);
+    CSettingsValues& settings = AppSettings();
+    settings.GTSenseConnectionTimeout = 2;
+    settings.GBoxReconnectSeconds = 5;
+    settings.GTSenseReadMsDelta = 1;
+    m_box.Load(0);  // box number 1; the settings file has no box
+    UsePort(m_listener.Port());
+  }
+  void TearDown() override {
+    StopBoxThread(m_box, nullptr);
+    SetFrenchLanguage(false);
+  }
+
+  void UsePort(int port) {
+    m_port = port;
+    m_box.SetParameters("31", "127.0.0.1", port);
+  }
+  std::string LinkLabel() const { return "[1:" + std::to_string(m_port) + " 31]"; }
+  std::string LogLabel() const { return "Box 1 " + LinkLabel(); }
+  std::string Line(const std::string& text) const { return "+ " + LogLabel() + " : " + text; }
+  std::string Initialized() const {
+    return "+ Box 1 initialized on 127.0.0.1:" + std::to_string(m_port) + ". Detector Id. 31";
+  }
+  std::string CannotConnect(const std::string& reason) const {
+    return "## " + LogLabel() + " : Cannot connect on 127.0.0.1:" + std::to_string(m_port) +
+           ". DetectorId 31 : " + reason;
+  }
+
+  // Starts the thread and waits until it reads from the peer it connected to.
+  CLoopbackPeer StartConnected() {
+    EXPECT_TRUE(StartBoxThread(m_box, m_host));
+    CLoopbackPeer peer = m_listener.Accept();
+    EXPECT_TRUE(peer.Valid());
+    EXPECT_TRUE(Eventually([&] { return m_host.SinkCount() > 0; }));
+    return peer;
+  }
+
+  CDataDirScope m_data;
+  CLoopbackListener m_listener;
+  CRecordingHost m_host;
+  int m_port = 0;
+  CIpicoBox m_box;  // last: its thread ends before the host and the listener go
+};
+
+// --- Reading ---
+
+TEST_F(BoxThreadTest, ConnectsAndHandsEveryLineInOrderToItsSink) {
+  m_box.Cache().Update("old", CChrono());
+  const CLoopbackPeer peer = StartConnected();
+  ASSERT_TRUE(peer.Send("first\rsecond\r\nthird"));
+  ASSERT_TRUE(peer.Send("\r"));
+  ASSERT_TRUE(Eventually([&] { return m_host.Sink(0).lines.size() == 3; }));
+
+  const CRecordingHost::CSinkRecord sink = m_host.Sink(0);
+  EXPECT_EQ(sink.lines, (std::vector<std::string>{"first", "second", "\nthird"}));
+  EXPECT_EQ(sink.logLabel, LogLabel());
+  EXPECT_EQ(sink.linkLabel, LinkLabel());
+  EXPECT_EQ(sink.cacheCountAtStart, 0u);  // cleared before the sink was made
+  EXPECT_NE(sink.threadId, gettid());
+  EXPECT_EQ(m_host.Posts(), (std::vector<CPost>{{1, 0}}));
+  EXPECT_EQ(m_host.Sounds(), (std::vector<int>{kSoundBoxConnected}));
+  EXPECT_TRUE(m_box.IsConnected());
+  EXPECT_FALSE(m_box.IsConnecting());
+  EXPECT_FALSE(StartBoxThread(m_box, m_host));  // one thread per box
+
+  StopBoxThread(m_box, nullptr);
+  EXPECT_FALSE(m_box.IsThreadRunning());
+  EXPECT_FALSE(m_box.IsConnected());
+  EXPECT_TRUE(peer.WaitForEnd(2000));
+  std::vector<std::string> expected = {
+      Line("Attempt to connect during 5 seconds"),
+      Initialized(),
+      Line("Connection successful"),
+      Line("Starting thread - check-ms: 1ms"),
+      Line("Disconnection requested"),
+      Line("Thread stopped"),
+      Line("Clear detections cache"),
+  };
+  std::vector<CPost> posts = {{1, 0}, {1, 0}};
+  // A stop that lands between a wait that timed out and the loop's test ends the loop before
+  // the closed link is seen: then neither the line nor its post come.
+  if (m_host.Posts().size() == 1) {
+    expected.erase(expected.begin() + 4);
+    posts.pop_back();
+  }
+  EXPECT_EQ(m_host.Posts(), posts);
+  EXPECT_EQ(LogFileMessages(), expected);
+}
+
+TEST_F(BoxThreadTest, EachThreadStartGetsANewSink) {
+  const CLoopbackPeer first = StartConnected();
+  ASSERT_TRUE(first.Send("one\r"));
+  ASSERT_TRUE(Eventually([&] { return m_host.Sink(0).lines.size() == 1; }));
+  StopBoxThread(m_box, nullptr);
+
+  const CLoopbackPeer second = StartConnected();
+  ASSERT_TRUE(second.Send("two\r"));
+  ASSERT_TRUE(Eventually([&] { return m_host.Sink(1).lines.size() == 1; }));
+  EXPECT_EQ(m_host.SinkCount(), 2u);
+  EXPECT_EQ(m_host.Sink(0).lines, std::vector<std::string>{"one"});
+  EXPECT_EQ(m_host.Sink(1).lines, std::vector<std::string>{"two"});
+}
+
+TEST_F(BoxThreadTest, QueuedDetectionsComeBackAsPseudoLinesBeforeTheNextRead) {
+  const CLoopbackPeer peer = StartConnected();
+  ASSERT_TRUE(peer.Send("chips a b c\rchips d e\r"));
+  ASSERT_TRUE(Eventually([&] { return m_host.Sink(0).lines.size() == 5; }));
+  const std::string pseudo = std::string(kBufferedDetection) + " ";
+  EXPECT_EQ(m_host.Sink(0).lines, (std::vector<std::string>{
+                                      "chips a b c",
+                                      pseudo + Detection("b").Describe(),
+                                      pseudo + Detection("c").Describe(),
+                                      "chips d e",
+                                      pseudo + Detection("e").Describe(),
+                                  }));
+  std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_EQ(m_host.Sink(0).lines.size(), 5u);  // nothing more once the queue is empty
+}
+
+// --- End of the link ---
+
+TEST_F(BoxThreadTest, ALostLinkIsReportedOnceAndEndsTheThread) {
+  struct CCase {
+    const char* what;
+    std::function<void(CLoopbackPeer&, CIpicoBox&)> end;
+    int lost;
+    std::string report;
+  };
+  const std::vector<CCase> cases = {
+      {"peer closes", [](CLoopbackPeer& p, CIpicoBox&) { p.Close(); }, 1,
+       "######## ## " + LogLabel() + " : Box reception failed"},
+      {"peer resets", [](CLoopbackPeer& p, CIpicoBox&) { p.Reset(); }, 1,
+       "######## ## " + LogLabel() + " : Box reception failed"},
+      {"operator disconnects", [](CLoopbackPeer&, CIpicoBox& b) { b.RequestDisconnect(); }, 0,
+       Line("Disconnection requested")},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWholeFile(LogFile(), "");
+    CRecordingHost host;
+    // Connected by the connect command first: the thread skips its connect phase.
+    ASSERT_TRUE(ConnectBox(m_box, nullptr));
+    ASSERT_TRUE(StartBoxThread(m_box, host));
+    CLoopbackPeer peer = m_listener.Accept();
+    ASSERT_TRUE(Eventually([&] { return host.SinkCount() == 1; }));
+
+    c.end(peer, m_box);
+    ASSERT_TRUE(Eventually([&] { return !m_box.IsThreadRunning(); }));
+    EXPECT_EQ(host.Posts(), (std::vector<CPost>{{1, c.lost}}));
+    EXPECT_TRUE(host.Sounds().empty());
+    EXPECT_FALSE(m_box.IsConnected());
+    EXPECT_EQ(m_box.IsDisconnectRequested(), c.lost == 0);
+    EXPECT_EQ(LogFileMessages(), (std::vector<std::string>{
+                                     Initialized(),
+                                     Line("Starting thread - check-ms: 1ms"),
+                                     c.report,
+                                     Line("Thread stopped"),
+                                     Line("Clear detections cache"),
+                                 }));
+    StopBoxThread(m_box, nullptr);
+    EXPECT_EQ(host.Posts().size(), 1u);
+  }
+}
+
+// Throws where a read would fail in an unforeseen way.
+class CThrowingLink : public CTcpComBox {
+ public:
+  int ReadLine(std::string& /*text*/) override { throw std::runtime_error("unforeseen"); }
+};
+
+TEST_F(BoxThreadTest, AnExceptionWhileReadingEndsTheLinkAsALoss) {
+  ASSERT_TRUE(m_box.ReplaceLink(std::make_unique<CThrowingLink>()));
+  UsePort(m_listener.Port());
+  const CLoopbackPeer peer = StartConnected();
+  ASSERT_TRUE(peer.Send("x\r"));
+  ASSERT_TRUE(Eventually([&] { return !m_box.IsThreadRunning(); }));
+  EXPECT_EQ(m_host.Posts(), (std::vector<CPost>{{1, 0}, {1, 1}}));
+  const std::vector<std::string> log = LogFileMessages();
+  ASSERT_EQ(log.size(), 8u);
+  EXPECT_EQ(log[4], Line("Exception caught in ReadAvailable"));
+  EXPECT_EQ(log[5], "######## ## " + LogLabel() + " : Box reception failed");
+  EXPECT_FALSE(m_box.IsConnected());
+}
+
+// --- Connect phase ---
+
+TEST_F(BoxThreadTest, WithoutAPeerTheThreadGivesUpAfterItsConnectWindow) {
+  const CRefusingPort refusing;
+  UsePort(refusing.Port());
+  AppSettings().GBoxReconnectSeconds = 1;
+  const Clock::time_point start = Clock::now();
+  ASSERT_TRUE(StartBoxThread(m_box, m_host));
+  // Active while it tries, though no socket is open.
+  EXPECT_TRUE(Eventually([&] { return m_box.Link().IsActive(); }));
+  EXPECT_FALSE(m_box.IsConnected());
+  ASSERT_TRUE(Eventually([&] { return !m_box.IsThreadRunning(); }, milliseconds(10000)));
+  // Six checks 500 ms apart, then the window of 1 s is over.
+  EXPECT_GE(Clock::now() - start, milliseconds(2900));
+  EXPECT_EQ(m_host.Posts(), std::vector<CPost>(7, CPost{1, 0}));
+  EXPECT_TRUE(m_host.Sounds().empty());
+  EXPECT_EQ(m_host.SinkCount(), 0u);
+  EXPECT_FALSE(m_box.IsConnecting());
+  EXPECT_FALSE(m_box.Link().IsActive());
+  EXPECT_EQ(LogFileMessages(), (std::vector<std::string>{
+                                   Line("Attempt to connect during 1 seconds"),
+                                   "######## " + CannotConnect("Unable to Connect"),
+                               }));
+}
+
+TEST_F(BoxThreadTest, StoppingWhileConnectingEndsTheThreadWithoutAPost) {
+  const CRefusingPort refusing;
+  UsePort(refusing.Port());
+  AppSettings().GBoxReconnectSeconds = 30;
+  ASSERT_TRUE(StartBoxThread(m_box, m_host));
+  ASSERT_TRUE(Eventually([&] { return !m_host.Posts().empty(); }));
+
+  int pumps = 0;
+  const Clock::time_point start = Clock::now();
+  StopBoxThread(m_box, [&] { ++pumps; });
+  EXPECT_LT(Clock::now() - start, milliseconds(2000));
+  EXPECT_GT(pumps, 0);
+  EXPECT_FALSE(m_box.IsThreadRunning());
+  EXPECT_FALSE(m_box.IsConnecting());
+  for (const CPost& post : m_host.Posts()) EXPECT_EQ(post, (CPost{1, 0}));
+  EXPECT_EQ(LogFileMessages(), (std::vector<std::string>{
+                                   Line("Attempt to connect during 30 seconds"),
+                                   "######## " + CannotConnect("Unable to Connect"),
+                                   Line("Thread stopped. Could not connect"),
+                               }));
+}
+
+// Holds each connect attempt until the test lets it go.
+class CGatedLink : public CTcpComBox {
+ public:
+  bool Connect(std::string& error) override {
+    {
+      std::unique_lock lock(m_mutex);
+      m_entered = true;
+      m_changed.notify_all();
+      m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_open; });
+    }
+    return CTcpComBox::Connect(error);
+  }
+  bool WaitEntered() {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_entered; });
+  }
+  void Release() {
+    std::lock_guard lock(m_mutex);
+    m_open = true;
+    m_changed.notify_all();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_entered = false;
+  bool m_open = false;
+};
+
+TEST_F(BoxThreadTest, AStopAskedWhileConnectingHoldsEvenWhenTheConnectionSucceeds) {
+  auto link = std::make_unique<CGatedLink>();
+  CGatedLink& gate = *link;
+  ASSERT_TRUE(m_box.ReplaceLink(std::move(link)));
+  UsePort(m_listener.Port());
+  ASSERT_TRUE(StartBoxThread(m_box, m_host));
+  ASSERT_TRUE(gate.WaitEntered());
+
+  // The stop is asked while the link is not connected yet; the connection then succeeds.
+  const Clock::time_point start = Clock::now();
+  bool rescued = false;
+  StopBoxThread(m_box, [&] {
+    gate.Release();
+    if (!rescued && Clock::now() - start > milliseconds(5000)) {
+      rescued = true;  // the thread went on reading: end it so that the test can report
+      m_box.RequestDisconnect();
+    }
+  });
+  EXPECT_FALSE(rescued);
+  EXPECT_FALSE(m_box.IsConnected());
+  EXPECT_EQ(LogFileMessages(), (std::vector<std::string>{
+                                   Line("Attempt to connect during 5 seconds"),
+                                   Initialized(),
+                                   Line("Connection successful"),
+                                   Line("Starting thread - check-ms: 1ms"),
+                                   Line("Thread stopped"),
+                                   Line("Clear detections cache"),
+                               }));
+}
+
+// --- Texts, connect command, lifetime ---
+
+TEST_F(BoxThreadTest, ConnectBoxLogsItsOutcome) {
+  const CRefusingPort refusing;
+  struct CCase {
+    const char* what;
+    std::string host;
+    int port;
+    bool connected;
+    std::vector<std::string> log;  // filled below, once the port is known
+  };
+  std::vector<CCase> cases = {
+      {"connected", "127.0.0.1", m_listener.Port(), true, {}},
+      {"refused", "127.0.0.1", refusing.Port(), false, {}},
+      {"unknown host", "no-such-host.invalid", 10000, false, {}},
+      {"no port", "127.0.0.1", 0, false, {}},
+  };
+  for (CCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWholeFile(LogFile(), "");
+    m_box.Close();
+    m_box.SetParameters("31", c.host, c.port);
+    CRecordingPrompts prompts;
+    EXPECT_EQ(ConnectBox(m_box, &prompts), c.connected);
+    EXPECT_EQ(m_box.IsConnected(), c.connected);
+    const std::string place = c.host + ":" + std::to_string(c.port);
+    const std::string label =
+        "Box 1 [" + c.host.substr(c.host.rfind('.') + 1) + ":" + std::to_string(c.port) + " 31]";
+    std::vector<std::string> shown;
+    std::vector<std::string> log;
+    if (c.connected) {
+      log = {"+ Box 1 initialized on " + place + ". Detector Id. 31"};
+    } else if (c.port != 0) {
+      const std::string reason =
+          c.host == "127.0.0.1" ? "Unable to Connect" : "Error gethostbyname";
+      const std::string alert =
+          "## " + label + " : Cannot connect on " + place + ". DetectorId 31 : " + reason;
+      shown = {alert};
+      log = {"######## " + alert};
+    }
+    EXPECT_EQ(prompts.messages, shown);
+    EXPECT_EQ(LogFileMessages(), log);
+  }
+}
+
+TEST_F(BoxThreadTest, FrenchLabelsCarryTheKernelIdOfTheBoxThread) {
+  SetFrenchLanguage(true);
+  const CLoopbackPeer peer = StartConnected();
+  const CRecordingHost::CSinkRecord sink = m_host.Sink(0);
+  const std::string label =
+      FormatText("[%d] Boîtier 1 %s", static_cast<int>(sink.threadId), LinkLabel().c_str());
+  EXPECT_EQ(sink.logLabel, label);
+  EXPECT_NE(sink.threadId, getpid());
+  m_box.RequestDisconnect();
+  ASSERT_TRUE(Eventually([&] { return !m_box.IsThreadRunning(); }));
+  EXPECT_EQ(
+      LogFileMessages(),
+      (std::vector<std::string>{
+          "+ " + label + " : Tentative de connexion automatique pendant 5 secondes",
+          "+ Boîtier 1 initialisé sur 127.0.0.1:" + std::to_string(m_port) + ". Id. Détecteur 31",
+          "+ " + label + " : Connexion effectuée avec succès",
+          "+ " + label + " : Démarrage thread - check-ms: 1ms",
+          "+ " + label + " : Déconnexion demandée",
+          "+ " + label + " : Arrêt thread",
+          "+ " + label + " : Effacement du cache des détections",
+      }));
+}
+
+TEST_F(BoxThreadTest, ABoxDestroyedWithItsThreadRunningStopsItFirst) {
+  auto box = std::make_unique<CIpicoBox>();
+  box->Load(0);
+  box->SetParameters("31", "127.0.0.1", m_listener.Port());
+  ASSERT_TRUE(StartBoxThread(*box, m_host));
+  const CLoopbackPeer peer = m_listener.Accept();
+  ASSERT_TRUE(peer.Valid());
+  ASSERT_TRUE(Eventually([&] { return m_host.SinkCount() == 1; }));
+  box.reset();
+  EXPECT_TRUE(peer.WaitForEnd(2000));
+  const std::vector<std::string> log = LogFileMessages();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), Line("Clear detections cache"));
+}
+
+}  // namespace
