@@ -52,4 +52,4 @@ format:
 
 # Lumetra against the simulated TS Connector, in demo-data/; Ctrl-C stops both.
 run: build
-	@scripts/run-demo
+	@BUILD_DIR=$(BUILD_DIR) scripts/run-demo
