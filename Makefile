@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps build test test-asan bench fuzz format run
+.PHONY: deps build test test-asan bench bench-e2e fuzz format run
 
 deps:
 	@scripts/install-deps
@@ -32,6 +32,10 @@ bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do \
 		$$b --benchmark_repetitions=10 --benchmark_report_aggregates_only=true || exit 1; \
 	done
+
+# The end-to-end acquisition harness: latency at 500/s for 60 s, a burst, an idle box.
+bench-e2e: build
+	@/usr/bin/python3 bench/e2e_acquisition.py --bin $(BUILD_DIR)/bin
 
 # Each libFuzzer target for FUZZ_SECONDS under AddressSanitizer (clang); findings land in
 # $(FUZZ_DIR)/findings, the growing corpus in $(FUZZ_DIR)/corpus.

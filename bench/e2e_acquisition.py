@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""End-to-end acquisition harness: the real ts-connector-sim and lumetra --headless on
+127.0.0.1, measured from outside.
+
+1. Latency: detections at RATE per second for SECONDS; none may be lost; for each one, the
+   time from the simulator's send (its --log, CLOCK_REALTIME) to its journal line on disk
+   (seen through inotify). Prints the median and the 99th percentile.
+2. Burst: 5,000 detections in one line; the rate at which the box thread drains them,
+   against the rate that the read loop's pause (GTSenseReadMsDelta, 1 ms) allows.
+3. Idle: a connected box that sends nothing; lumetra's CPU use over 10 s.
+
+    bench/e2e_acquisition.py [--bin build/bin] [--rate 500] [--seconds 60]
+"""
+
+import argparse
+import ctypes
+import os
+import select
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
+import lumetra_testkit  # noqa: E402
+from lumetra_course import Course, start_sim, write_settings  # noqa: E402
+
+IN_MODIFY = 0x2
+libc = ctypes.CDLL("libc.so.6", use_errno=True)
+
+
+class JournalWatch:
+    """Timestamps each journal line when it reaches the file."""
+
+    def __init__(self, path):
+        self.fd = libc.inotify_init1(os.O_NONBLOCK)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, path.encode(), IN_MODIFY) < 0:
+            raise OSError(ctypes.get_errno(), "inotify")
+        self.file = open(path, "rb")
+        self.pending = b""
+        self.arrivals = []  # (time.time(), line)
+
+    def poll(self, timeout):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        now = time.time()
+        if ready:
+            try:
+                os.read(self.fd, 65536)
+            except BlockingIOError:
+                pass
+        data = self.file.read()
+        if data:
+            self.pending += data
+            *lines, self.pending = self.pending.split(b"\r\n")
+            self.arrivals.extend((now, line) for line in lines)
+
+    def wait_for(self, count, timeout):
+        end = time.monotonic() + timeout
+        while len(self.arrivals) < count and time.monotonic() < end:
+            self.poll(0.05)
+        return len(self.arrivals) >= count
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def run_course(sim_args, measure):
+    with tempfile.TemporaryDirectory(prefix="lumetra-e2e-") as folder, \
+            tempfile.TemporaryDirectory(prefix="lumetra-e2e-run-") as runtime:
+        point = Course(folder, runtime)
+        sim, port = start_sim(*sim_args)
+        with sim:
+            write_settings(folder, port)
+            # Its output goes nowhere: a reader of it would take the processor from the
+            # measurement.
+            lumetra = subprocess.Popen([lumetra_testkit.binary("lumetra"), "--headless"],
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, env=point.env())
+            point.lumetra = lumetra
+            try:
+                end = time.monotonic() + 30
+                while "Connection successful" not in (
+                        point.log_text() if os.path.exists(
+                            os.path.join(folder, "logfiles", "Lumetra.log")) else ""):
+                    if time.monotonic() > end:
+                        raise TimeoutError("lumetra did not connect")
+                    time.sleep(0.05)
+                result = measure(point, sim)
+            finally:
+                lumetra.terminate()
+                lumetra.wait(timeout=30)
+                point.lumetra = None
+        return result
+
+
+def latency(rate, seconds):
+    count = rate * seconds
+    sent_log = tempfile.mktemp(prefix="lumetra-e2e-sent-")
+
+    def measure(point, sim):
+        watch = JournalWatch(point.journal_path())
+        watch.wait_for(count, timeout=seconds + 30)
+        sim.wait(timeout=30)
+        return watch.arrivals
+
+    arrivals = run_course(["--rate", rate, "--count", count, "--runners", 5000,
+                           "--laps", count // 5000 + 1,
+                           "--type1-share", 0, "--repeat-share", 0, "--log", sent_log],
+                          measure)
+    with open(sent_log) as log:
+        sent = [int(line.split("\t", 1)[0]) / 1e6 for line in log]
+    os.unlink(sent_log)
+    delays = sorted((arrival - sent_at) * 1000 for (arrival, _), sent_at in zip(arrivals, sent))
+    p99 = delays[int(len(delays) * 0.99) - 1] if delays else float("nan")
+    print(f"latency: {len(sent)} sent, {len(arrivals)} journalled "
+          f"({len(sent) - len(arrivals)} lost) at {rate}/s for {seconds} s")
+    print(f"latency: send to journal line on disk: median {statistics.median(delays):.2f} ms, "
+          f"p99 {p99:.2f} ms, max {delays[-1]:.2f} ms")
+
+
+def burst(size):
+    def measure(point, sim):
+        # Polled every 20 ms, not watched: the watcher must not take the box thread's processor.
+        path = point.journal_path()
+        first = last = None
+        end = time.monotonic() + 120
+        while time.monotonic() < end:
+            with open(path, "rb") as journal:
+                lines = journal.read().count(b"\r\n")
+            now = time.monotonic()
+            if lines >= 1 and first is None:
+                first = (now, lines)
+            if lines >= size:
+                last = (now, lines)
+                break
+            time.sleep(0.02)
+        return first, last
+
+    first, last = run_course(["--burst", size, "--count", size, "--rate", 1, "--runners", size,
+                              "--type1-share", 0, "--repeat-share", 0], measure)
+    span = last[0] - first[0]
+    drained = (last[1] - first[1]) / span
+    # What the loop's pause allows: one detection per turn of sleep(1 ms).
+    turns = 2000
+    pause = struct.pack("ll", 0, 1_000_000)
+    start = time.perf_counter()
+    for _ in range(turns):
+        libc.nanosleep(pause, None)
+    allowed = turns / (time.perf_counter() - start)
+    print(f"burst: {size} detections of one line drained in {span:.2f} s: "
+          f"{drained:.0f}/s; the 1 ms pause allows {allowed:.0f}/s here "
+          f"({100 * drained / allowed:.0f}%; nominal 1000/s: {drained / 10:.0f}%)")
+
+
+def idle(seconds=10):
+    def measure(point, sim):
+        time.sleep(1)
+        before = cpu_seconds(point.lumetra.pid)
+        time.sleep(seconds)
+        return (cpu_seconds(point.lumetra.pid) - before) / seconds
+
+    share = run_course(["--silent"], measure)
+    print(f"idle: a connected silent box costs {100 * share:.2f}% of one core")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--bin", default=os.path.join(os.path.dirname(__file__), "..", "build",
+                                                      "bin"))
+    parser.add_argument("--rate", type=int, default=500)
+    parser.add_argument("--seconds", type=int, default=60)
+    args = parser.parse_args()
+    lumetra_testkit.BIN_DIR = os.path.abspath(args.bin)
+    latency(args.rate, args.seconds)
+    burst(5000)
+    idle()
+
+
+if __name__ == "__main__":
+    main()
