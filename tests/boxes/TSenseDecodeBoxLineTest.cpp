@@ -8,25 +8,10 @@
 #include "app/base/Language.h"
 #include "app/base/Log.h"
 #include "boxes/TSenseProtocol.h"
+#include "support/LogLines.h"
 #include "support/TempDir.h"
 
 namespace {
-
-// The message part of each line of the log file ("<time stamp> : <message>").
-std::vector<std::string> LogMessages() {
-  const std::string all = ReadWholeFile(LogFile());
-  std::vector<std::string> messages;
-  std::size_t pos = 0;
-  while (pos < all.size()) {
-    std::size_t end = all.find("\r\n", pos);
-    if (end == std::string::npos) end = all.size();
-    const std::string line = all.substr(pos, end - pos);
-    const std::size_t separator = line.find(" : ");
-    messages.push_back(separator == std::string::npos ? line : line.substr(separator + 3));
-    pos = end + 2;
-  }
-  return messages;
-}
 
 class DecodeBoxLineTest : public ::testing::Test {
  protected:
@@ -89,7 +74,7 @@ TEST_F(DecodeBoxLineTest, ClassifiesTrimmedLines) {
     EXPECT_EQ(m_json, c.json ? c.trimmed : "");
     std::vector<std::string> expected = {"<<-<< .. Cmd: " + c.trimmed};
     if (!c.accepted) expected.push_back(".. Unknown command: " + c.trimmed);
-    EXPECT_EQ(LogMessages(), expected);
+    EXPECT_EQ(LogFileMessages(), expected);
   }
 }
 
@@ -126,7 +111,7 @@ TEST_F(DecodeBoxLineTest, LongLinesAreCutInTheLogFromFourHundredCharacters) {
     }
     std::vector<std::string> expected = {c.expected[0]};
     if (!c.expected[1].empty()) expected.push_back(c.expected[1]);
-    EXPECT_EQ(LogMessages(), expected);
+    EXPECT_EQ(LogFileMessages(), expected);
   }
 }
 
@@ -146,7 +131,7 @@ TEST_F(DecodeBoxLineTest, EchoIsVerboseAndUnknownCommandAlwaysShown) {
     SetCurrentLogLevel(c.level);
     std::string line = "hello";
     EXPECT_FALSE(Decode(line));
-    EXPECT_EQ(LogMessages(), c.expected);
+    EXPECT_EQ(LogFileMessages(), c.expected);
   }
 }
 
@@ -162,7 +147,7 @@ TEST_F(DecodeBoxLineTest, MegabyteLinesOfBinaryBytesAreHandled) {
   std::string line = junk;
   EXPECT_FALSE(Decode(line));
   EXPECT_EQ(line, junk);
-  EXPECT_EQ(LogMessages(),
+  EXPECT_EQ(LogFileMessages(),
             (std::vector<std::string>{"<<-<< .. Cmd: " + shown + "...etc....",
                                       ".. Unknown command: " + shown + "...etc..."}));
 
@@ -170,7 +155,7 @@ TEST_F(DecodeBoxLineTest, MegabyteLinesOfBinaryBytesAreHandled) {
   line = "[" + junk;
   EXPECT_TRUE(Decode(line));
   EXPECT_EQ(m_json, "[" + junk);
-  EXPECT_EQ(LogMessages(),
+  EXPECT_EQ(LogFileMessages(),
             (std::vector<std::string>{"<<-<< .. Cmd: [" + shown.substr(0, 399) + "...etc...."}));
 }
 

@@ -15,6 +15,7 @@
 #include "chiptable/ChipTableLoader.h"
 #include "core/Chrono.h"
 #include "core/RaceDays.h"
+#include "support/LogLines.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -48,22 +49,6 @@ std::string Element(const std::string& chip, const std::string& moment,
                     const std::string& point = "Finish", int type = 2) {
   return "{\"Chip\":" + chip + ",\"Moment\":\"" + moment + "\",\"TimingPoint\":\"" + point +
          "\",\"Type\":" + std::to_string(type) + "}";
-}
-
-// The message part of each line of the log file ("<time stamp> : <message>").
-std::vector<std::string> LogMessages() {
-  const std::string all = ReadWholeFile(LogFile());
-  std::vector<std::string> messages;
-  std::size_t pos = 0;
-  while (pos < all.size()) {
-    std::size_t end = all.find("\r\n", pos);
-    if (end == std::string::npos) end = all.size();
-    const std::string line = all.substr(pos, end - pos);
-    const std::size_t separator = line.find(" : ");
-    messages.push_back(separator == std::string::npos ? line : line.substr(separator + 3));
-    pos = end + 2;
-  }
-  return messages;
 }
 
 struct CGot {
@@ -128,7 +113,7 @@ TEST_F(GetDetectionTest, EmptyArrayGivesNoDetectionAndNoMessage) {
     EXPECT_EQ(Raw(got.dayTime), "0.0");
     EXPECT_TRUE(m_queue.Empty());
   }
-  EXPECT_EQ(LogMessages(), std::vector<std::string>{});
+  EXPECT_EQ(LogFileMessages(), std::vector<std::string>{});
 }
 
 TEST_F(GetDetectionTest, ArrayDetectionsComeOutInArrayOrder) {
@@ -161,13 +146,13 @@ TEST_F(GetDetectionTest, ArrayDetectionsComeOutInArrayOrder) {
     EXPECT_EQ(Raw(got.dayTime), Raw(CChrono(e.daySeconds, e.millis)));
     EXPECT_EQ(m_queue.Size(), e.leftInQueue);
   }
-  EXPECT_EQ(LogMessages(), std::vector<std::string>{});
+  EXPECT_EQ(LogFileMessages(), std::vector<std::string>{});
 
   const CGot after = Get(kBufferedDetection);
   EXPECT_FALSE(after.ok);
   EXPECT_EQ(Raw(after.absoluteTime), "0.0");
   EXPECT_EQ(Raw(after.dayTime), "0.0");
-  EXPECT_EQ(LogMessages(), std::vector<std::string>{kQueueEmpty});
+  EXPECT_EQ(LogFileMessages(), std::vector<std::string>{kQueueEmpty});
 }
 
 TEST_F(GetDetectionTest, EachBoxHasItsOwnQueue) {
@@ -176,7 +161,7 @@ TEST_F(GetDetectionTest, EachBoxHasItsOwnQueue) {
                            Element("1002", "2026-06-10 10:23:46") + "]";
   ASSERT_TRUE(Get(line).ok);
   EXPECT_FALSE(Get(kBufferedDetection, otherBox).ok);
-  EXPECT_EQ(LogMessages(), std::vector<std::string>{kQueueEmpty});
+  EXPECT_EQ(LogFileMessages(), std::vector<std::string>{kQueueEmpty});
   const CGot second = Get(kBufferedDetection);
   ASSERT_TRUE(second.ok);
   EXPECT_EQ(second.chip, "1002");
@@ -210,7 +195,7 @@ TEST_F(GetDetectionTest, BadLinesGiveNothingAndLeaveNothingQueued) {
     EXPECT_EQ(Raw(got.absoluteTime), "0.0");
     EXPECT_EQ(Raw(got.dayTime), "0.0");
     EXPECT_TRUE(m_queue.Empty());
-    EXPECT_EQ(LogMessages(), c.messages);
+    EXPECT_EQ(LogFileMessages(), c.messages);
   }
 }
 
@@ -219,7 +204,7 @@ TEST_F(GetDetectionTest, ReaderReportsItsOwnErrorOnStandardError) {
   EXPECT_FALSE(Get("[{\"Chip\":2147483648}]").ok);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "NXJSON PARSE ERROR (288): invalid number at 2147483648}]\n");
-  EXPECT_EQ(LogMessages(), (std::vector<std::string>{kParseFailed, kListFailed}));
+  EXPECT_EQ(LogFileMessages(), (std::vector<std::string>{kParseFailed, kListFailed}));
 }
 
 TEST_F(GetDetectionTest, OnlyArraysAreDetectionLists) {
@@ -243,7 +228,7 @@ TEST_F(GetDetectionTest, OnlyArraysAreDetectionLists) {
     EXPECT_FALSE(_GetDetectionList(c.text, m_queue));
     ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(m_queue.Empty());
-    EXPECT_EQ(LogMessages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(LogFileMessages(), std::vector<std::string>{c.message});
   }
 }
 
@@ -281,14 +266,15 @@ TEST_F(GetDetectionTest, ElementsThatGiveNoDetectionAreDiscardedAndTheRestKept) 
     ASSERT_TRUE(got.ok);
     EXPECT_EQ(got.chip, "2001");
     EXPECT_TRUE(m_queue.Empty());
-    EXPECT_EQ(LogMessages(), c.messages);
+    EXPECT_EQ(LogFileMessages(), c.messages);
   }
 
   SetFrenchLanguage(true);
   ClearLog();
   EXPECT_FALSE(Get("[5]").ok);
-  EXPECT_EQ(LogMessages(), std::vector<std::string>{"### D\xC3\xA9tection invalide ignor\xC3\xA9"
-                                                    "e : not an object"});
+  EXPECT_EQ(LogFileMessages(),
+            std::vector<std::string>{"### D\xC3\xA9tection invalide ignor\xC3\xA9"
+                                     "e : not an object"});
 }
 
 TEST_F(GetDetectionTest, FieldsReadAsTheirKindAllows) {
@@ -321,7 +307,7 @@ TEST_F(GetDetectionTest, FieldsReadAsTheirKindAllows) {
     EXPECT_EQ(got.timingPoint, c.point);
     EXPECT_EQ(got.type, c.type);
   }
-  EXPECT_EQ(LogMessages(), std::vector<std::string>{});
+  EXPECT_EQ(LogFileMessages(), std::vector<std::string>{});
 }
 
 TEST_F(GetDetectionTest, ChipsTranslateToBibsWhenAskedAndATableIsLoaded) {
@@ -357,7 +343,7 @@ TEST_F(GetDetectionTest, ChipsTranslateToBibsWhenAskedAndATableIsLoaded) {
       EXPECT_EQ(got.chip, c.expected);
     }
     EXPECT_TRUE(m_queue.Empty());
-    EXPECT_EQ(LogMessages(), c.messages);
+    EXPECT_EQ(LogFileMessages(), c.messages);
   }
 }
 
@@ -378,7 +364,7 @@ TEST_F(GetDetectionTest, UnknownChipsAreSkippedAndTheOthersKept) {
   ASSERT_TRUE(second.ok);
   EXPECT_EQ(second.chip, "124");
   EXPECT_EQ(Raw(second.dayTime), "37428.0");
-  EXPECT_EQ(LogMessages(),
+  EXPECT_EQ(LogFileMessages(),
             (std::vector<std::string>{"### Puce inconnue [5555] ! D\xC3\xA9tection ignor\xC3\xA9"
                                       "e",
                                       "### Puce inconnue [5556] ! D\xC3\xA9tection ignor\xC3\xA9"
@@ -410,7 +396,7 @@ TEST_F(GetDetectionTest, MomentPlacesTheDetectionOnItsRaceDay) {
     EXPECT_EQ(Raw(got.absoluteTime), Raw(CChrono(c.absoluteSeconds, c.millis)));
     EXPECT_EQ(got.dayTime.Format(), c.dayTime);
     EXPECT_EQ(got.dayTime.Millis(), c.millis);
-    EXPECT_EQ(LogMessages(), c.messages);
+    EXPECT_EQ(LogFileMessages(), c.messages);
   }
 }
 
@@ -435,7 +421,7 @@ TEST_F(GetDetectionTest, HugeAndBinaryLinesNeverCrash) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(got.ok);
     EXPECT_TRUE(m_queue.Empty());
-    EXPECT_EQ(LogMessages(), c.messages);
+    EXPECT_EQ(LogFileMessages(), c.messages);
   }
 
   // A megabyte of detections: all of them queued, in order.
@@ -455,7 +441,7 @@ TEST_F(GetDetectionTest, HugeAndBinaryLinesNeverCrash) {
   while (m_queue.Pop(last)) {
   }
   EXPECT_EQ(last.chip, std::to_string(100000 + count - 1));
-  EXPECT_EQ(LogMessages(), std::vector<std::string>{});
+  EXPECT_EQ(LogFileMessages(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -11,18 +11,10 @@
 #include "detections/RecordedList.h"
 #include "detections/RecordingEvents.h"
 #include "detections/RemoveRestore.h"
+#include "support/LanguageScope.h"
 #include "support/TempDir.h"
 
 namespace {
-
-class CLanguageScope {
- public:
-  explicit CLanguageScope(bool french) : m_saved(IsFrenchLanguage()) { SetFrenchLanguage(french); }
-  ~CLanguageScope() { SetFrenchLanguage(m_saved); }
-
- private:
-  bool m_saved;
-};
 
 TEST(DetectionCounter, TextAndCommandsFollowTheValidCount) {
   struct Case {

@@ -11,6 +11,8 @@
 #include "detections/DetectionsPane.h"
 #include "detections/RecordingEvents.h"
 
+#include "support/LanguageScope.h"
+
 namespace {
 
 struct CAsked {
@@ -42,15 +44,6 @@ class CRecordedEvents : public IRecordingEvents {
 
   int refreshes = 0;
   int otherCalls = 0;
-};
-
-class CLanguageScope {
- public:
-  explicit CLanguageScope(bool french) : m_saved(IsFrenchLanguage()) { SetFrenchLanguage(french); }
-  ~CLanguageScope() { SetFrenchLanguage(m_saved); }
-
- private:
-  bool m_saved;
 };
 
 CZidResultPtr MakeRecord(const std::string& bib, const std::string& timeText, int32_t valid) {
