@@ -99,10 +99,10 @@ long CTcpSocket::Receive(char* buffer, std::size_t size) const {
   }
 }
 
-long CTcpSocket::Send(const char* bytes, std::size_t length) const {
+long CTcpSocket::Send(const char* bytes, std::size_t length, bool wait) const {
   if (m_fd < 0) return -1;
   // A peer that has gone would otherwise end the whole program with SIGPIPE.
-  const ssize_t n = send(m_fd, bytes, length, MSG_NOSIGNAL);
+  const ssize_t n = send(m_fd, bytes, length, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
   return n < 0 ? -1 : static_cast<long>(n);
 }
 

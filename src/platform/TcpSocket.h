@@ -30,8 +30,9 @@ class CTcpSocket {
   int WaitReadable(int ms) const;
   // Bytes received (> 0), 0 when the peer closed the stream, -1 on an error.
   long Receive(char* buffer, std::size_t size) const;
-  // One send; the platform's count, or -1. Never raises SIGPIPE.
-  long Send(const char* bytes, std::size_t length) const;
+  // One send; the platform's count, or -1. Never raises SIGPIPE. With wait false, a send
+  // buffer that is full gives -1 at once instead of blocking the caller.
+  long Send(const char* bytes, std::size_t length, bool wait = true) const;
   // Ends both directions; a thread blocked on the socket returns at once.
   void Shutdown() const;
   void Close();

@@ -30,6 +30,7 @@ CLoopbackServer::~CLoopbackServer() {
 
 bool CLoopbackServer::Accept(std::chrono::milliseconds deadline) {
   CloseClient();
+  m_received.clear();
   if (m_listenFd < 0) return false;
   pollfd ready{m_listenFd, POLLIN, 0};
   if (::poll(&ready, 1, static_cast<int>(deadline.count())) != 1) return false;
@@ -46,6 +47,38 @@ bool CLoopbackServer::Send(const std::string& bytes) {
     done += static_cast<std::size_t>(n);
   }
   return m_clientFd >= 0;
+}
+
+std::string CLoopbackServer::Receive(std::size_t until, std::chrono::milliseconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (m_clientFd >= 0 && m_received.size() < until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd ready{m_clientFd, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) != 1) break;
+    char buffer[4096];
+    const ssize_t n = ::recv(m_clientFd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    m_received.append(buffer, static_cast<std::size_t>(n));
+  }
+  return m_received;
+}
+
+bool CLoopbackServer::WaitClientClosed(std::chrono::milliseconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (m_clientFd >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd ready{m_clientFd, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) != 1) return false;
+    char buffer[4096];
+    const ssize_t n = ::recv(m_clientFd, buffer, sizeof buffer, 0);
+    if (n <= 0) return true;
+    m_received.append(buffer, static_cast<std::size_t>(n));
+  }
+  return false;
 }
 
 void CLoopbackServer::CloseClient() {

@@ -17,6 +17,12 @@ class CLoopbackServer {
   // Waits for the next client; false when none came in time.
   bool Accept(std::chrono::milliseconds deadline = std::chrono::seconds(10));
   bool Send(const std::string& bytes);
+  // Reads what the client sent until `until` bytes came, the client closed, or the deadline
+  // passed; returns everything read so far on this connection.
+  std::string Receive(std::size_t until,
+                      std::chrono::milliseconds deadline = std::chrono::seconds(10));
+  // True when the client closed its side within the deadline.
+  bool WaitClientClosed(std::chrono::milliseconds deadline = std::chrono::seconds(10));
   // Closes the client's connection (the listening socket stays).
   void CloseClient();
   // Stops listening: new connections are refused.
@@ -26,6 +32,7 @@ class CLoopbackServer {
   int m_listenFd = -1;
   int m_clientFd = -1;
   int m_port = 0;
+  std::string m_received;
 };
 
 // Polls a condition every 5 ms until it holds or the deadline passes.
