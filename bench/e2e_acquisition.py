@@ -8,6 +8,8 @@
 2. Burst: 5,000 detections in one line; the rate at which the box thread drains them,
    against the rate that the read loop's pause (GTSenseReadMsDelta, 1 ms) allows.
 3. Idle: a connected box that sends nothing; lumetra's CPU use over 10 s.
+4. Forwarding: with the direct connection on, the time from a journal line on disk to its
+   AddZidClock line arriving at a race-management stand-in (a socket of this harness).
 
     bench/e2e_acquisition.py [--bin build/bin] [--rate 500] [--seconds 60]
 """
@@ -16,11 +18,13 @@ import argparse
 import ctypes
 import os
 import select
+import socket
 import statistics
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
@@ -69,16 +73,46 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def run_course(sim_args, measure):
+class KorvanStandIn:
+    """Accepts lumetra's direct connection and timestamps each AddZidClock line."""
+
+    def __init__(self):
+        self.server = socket.socket()
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(1)
+        self.port = self.server.getsockname()[1]
+        self.arrivals = []
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        client, _ = self.server.accept()
+        pending = b""
+        while True:
+            data = client.recv(65536)
+            now = time.time()
+            if not data:
+                return
+            pending += data
+            *lines, pending = pending.split(b"\r\n")
+            self.arrivals.extend(now for line in lines if line.startswith(b"AddZidClock("))
+
+
+def run_course(sim_args, measure, korvan=None):
     with tempfile.TemporaryDirectory(prefix="lumetra-e2e-") as folder, \
             tempfile.TemporaryDirectory(prefix="lumetra-e2e-run-") as runtime:
         point = Course(folder, runtime)
         sim, port = start_sim(*sim_args)
         with sim:
             write_settings(folder, port)
+            args = [lumetra_testkit.binary("lumetra"), "--headless"]
+            if korvan is not None:
+                with open(os.path.join(folder, "Lumetra.ini"), "a", newline="") as ini:
+                    ini.write(f"[DirectConnection]\r\nHost=127.0.0.1\r\nPort={korvan.port}\r\n")
+                args.append("--direct")
             # Its output goes nowhere: a reader of it would take the processor from the
             # measurement.
-            lumetra = subprocess.Popen([lumetra_testkit.binary("lumetra"), "--headless"],
+            lumetra = subprocess.Popen(args,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL, env=point.env())
             point.lumetra = lumetra
@@ -168,6 +202,34 @@ def idle(seconds=10):
     print(f"idle: a connected silent box costs {100 * share:.2f}% of one core")
 
 
+def forwarding(rate, seconds):
+    count = rate * seconds
+    korvan = KorvanStandIn()
+
+    def measure(point, sim):
+        watch = JournalWatch(point.journal_path())
+        watch.wait_for(count, timeout=seconds + 30)
+        end = time.monotonic() + 10
+        while len(korvan.arrivals) < count and time.monotonic() < end:
+            time.sleep(0.05)
+        return watch.arrivals
+
+    # The link comes up before the first detection: the simulator waits for its client, and
+    # lumetra switches the link on right after connecting the box.
+    journal = run_course(["--rate", rate, "--count", count, "--runners", 5000,
+                          "--laps", count // 5000 + 1, "--type1-share", 0, "--repeat-share", 0],
+                         measure, korvan)
+    sent = korvan.arrivals
+    # Detections recorded before the link came up are not forwarded: pair from the end.
+    n = min(len(journal), len(sent))
+    pairs = list(zip(journal[len(journal) - n:], sent[len(sent) - n:]))
+    delays = sorted((sent_at - on_disk) * 1000 for (on_disk, _), sent_at in pairs)
+    p99 = delays[int(len(delays) * 0.99) - 1]
+    print(f"forwarding: {len(journal)} journalled, {len(sent)} AddZidClock received at {rate}/s")
+    print(f"forwarding: journal line on disk to AddZidClock received: median "
+          f"{statistics.median(delays):.2f} ms, p99 {p99:.2f} ms")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", default=os.path.join(os.path.dirname(__file__), "..", "build",
@@ -179,6 +241,7 @@ def main():
     latency(args.rate, args.seconds)
     burst(5000)
     idle()
+    forwarding(args.rate, args.seconds)
 
 
 if __name__ == "__main__":

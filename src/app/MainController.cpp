@@ -19,6 +19,12 @@
 #include "detections/Intake.h"
 #include "detections/Journal.h"
 #include "detections/RecordedList.h"
+#include "platform/KeyboardState.h"
+#include "platform/Speech.h"
+#include "racelink/CommandTables.h"
+#include "racelink/DirectText.h"
+#include "racelink/KorvanVersion.h"
+#include "racelink/Requests.h"
 
 CMainController::CMainController(IOperatorPrompts& prompts, ISoundPlayer& sounds,
                                  std::string journalPath, QObject* parent)
@@ -29,15 +35,34 @@ CMainController::CMainController(IOperatorPrompts& prompts, ISoundPlayer& sounds
   m_counterTimer.setInterval(500);
   m_counterTimer.setSingleShot(true);
   connect(&m_counterTimer, &QTimer::timeout, this, &CMainController::RefreshDetectionCounter);
+  m_pingTimer.setInterval(30000);
+  connect(&m_pingTimer, &QTimer::timeout, this, [] {
+    if (IsDirectConnected()) SendDirectCommand(kPingCommand);
+  });
+  m_openingQueriesTimer.setInterval(300);
+  m_openingQueriesTimer.setSingleShot(true);
+  connect(&m_openingQueriesTimer, &QTimer::timeout, this, &CMainController::SendOpeningQueries);
+  m_versionTimer.setInterval(1000);
+  m_versionTimer.setSingleShot(true);
+  connect(&m_versionTimer, &QTimer::timeout, this, &CMainController::DropIncompatibleKorvan);
+  SetDirectConnectionHost(this);
 }
 
 CMainController::~CMainController() {
-  // A box thread never outlives its host.
+  // No thread outlives its host: the box thread, the direct-connection reader.
   StopBoxThread(m_box, [] {});
+  StopDirectConnection();
+  SetDirectConnectionHost(nullptr);
+  SetDetectionForwarder(nullptr);
   DetachLogWindow();
 }
 
+void CDirectForwarder::Forward(const CZidResult& result) {
+  if (IsDirectConnected()) SendDirectCommand(AddZidClockLine(result));
+}
+
 void CMainController::Open() {
+  if (m_keyboard && m_keyboard->ScrollLockOn() && m_voiceFactory) m_voice = m_voiceFactory();
   ReadWindowSettings();
   RefreshDetectionCounter();
   ApplyBoxConfiguration(m_box);
@@ -55,9 +80,12 @@ void CMainController::Open() {
   UpdateDays();
   m_daysTimer.start();
   RefreshDetectionCounter();
+  m_pingTimer.start();
+  SetDetectionForwarder(&m_forwarder);
 }
 
 void CMainController::ConnectCommand() {
+  if (m_voice) Speak(Tr("Let us go", "say parti. mon kiki"));
   if (!m_box.Link().IsConfigured()) {
     ShowNotice(Tr("No TS-Connector interface has been declared in your configuration !!!",
                   "Aucune interface TS-Connector n'est déclarée dans votre configuration !!!"));
@@ -137,6 +165,19 @@ bool CMainController::Exit(bool skipQuestion) {
   return true;
 }
 
+void CMainController::DirectToggle(bool on) {
+  m_directToggleOn = on;
+  if (on) {
+    m_directImage = kImageDirectOn;
+    const CSettingsValues& s = AppSettings();
+    StartDirectConnection(s.Host.Get(), s.Port, s.ReconnectSeconds);
+  } else {
+    m_directImage = kImageDirectOff;
+    StopDirectConnection();
+  }
+  emit DirectStateChanged();
+}
+
 void CMainController::DisconnectAll() {
   StopBoxThreadPumping();
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -194,15 +235,99 @@ void CMainController::ClearBoxCaches() {
 }
 
 void CMainController::ForgetSpokenName() {
-  m_lastSpokenName.clear();
+  m_decodeState.lastSpokenName.clear();
+}
+
+void CMainController::PostDirectStatus(int state) {
+  QCoreApplication::postEvent(this, new CWindowMessageEvent(kMsgDirectStatus, state, 0));
+}
+
+void CMainController::PostDirectText(std::string line) {
+  QCoreApplication::postEvent(this, new CWindowMessageEvent(kMsgDirectText, 0, 0, std::move(line)));
 }
 
 void CMainController::customEvent(QEvent* event) {
   if (event->type() != CWindowMessageEvent::EventType()) return;
   const auto* message = static_cast<CWindowMessageEvent*>(event);
-  if (message->Id() == kMsgBoxState) {
-    OnBoxStateMessage(static_cast<int>(message->WParam()), static_cast<int>(message->LParam()));
+  switch (message->Id()) {
+    case kMsgBoxState:
+      OnBoxStateMessage(static_cast<int>(message->WParam()), static_cast<int>(message->LParam()));
+      break;
+    case kMsgDirectStatus:
+      OnDirectStatus(static_cast<int>(message->WParam()));
+      break;
+    case kMsgDirectText:
+      OnDirectText(message->Text());
+      break;
+    default:
+      break;
   }
+}
+
+void CMainController::OnDirectStatus(int state) {
+  if (state == kDirectAttempt) {
+    m_directImage = kImageDirectAttempt;
+  } else if (state == kDirectConnected) {
+    LogFormat("Internal", 80, "%s",
+              Tr("+ Connection to Korvan-Pro successful",
+                 "+ Connexion à Korvan-Pro effectuée avec succès"));
+    m_directImage = kImageDirectOn;
+    PlaySound(kSoundConnected);
+    m_openingQueriesTimer.start();
+  } else if (state == kDirectNotConnected) {
+    m_openingQueriesTimer.stop();
+    m_directImage = kImageDirectOff;
+    if (!IsDirectConnecting()) {
+      if (m_directToggleOn) {
+        m_directToggleOn = false;
+        PlaySound(kSoundDirectLost);
+        const std::string text = Tr("Direct connection to Korvan-Pro lost!",
+                                    "Perte de connexion directe à Korvan-Pro !");
+        Alert(text, false);
+        m_balloon = text;
+        PlaySound(kSoundBalloon);
+      } else {
+        PlaySound(kSoundAlert);
+        LogFormat("Internal", 80, "%s",
+                  Tr("+ Disconnection from Korvan-Pro...", "+ Déconnexion de Korvan-Pro..."));
+      }
+    }
+  } else {
+    return;
+  }
+  emit DirectStateChanged();
+}
+
+void CMainController::OnDirectText(const std::string& text) {
+  LogFormat("Internal", kReceivedLineLogLevel, "%s", ReceivedLineLogText(text).c_str());
+  m_decodeState.voiceExists = m_voice != nullptr;
+  m_decodeState.scrollLockOn = m_keyboard && m_keyboard->ScrollLockOn();
+  const CDecodedResponse response = DecodeResponse(text, m_decodeState);
+  LogDecodedResponse(response);
+  if (response.korvanTooOld) m_versionTimer.start();
+  if (response.runnerInfo) {
+    m_runnerInfo = *response.runnerInfo;
+    emit RunnerInfoChanged();
+  }
+  if (response.summaryEntry) AddSummaryEntry(m_summaryPane, *response.summaryEntry);
+  if (!response.speakText.empty()) Speak(response.speakText);
+}
+
+void CMainController::SendOpeningQueries() {
+  if (!IsDirectConnected()) return;
+  for (const char* query : kOpeningQueries) SendDirectCommand(query);
+}
+
+void CMainController::DropIncompatibleKorvan() {
+  StopDirectConnection();
+  m_directToggleOn = false;
+  m_directImage = kImageDirectOff;
+  emit DirectStateChanged();
+  m_prompts.ShowMessage(KorvanIncompatibleText(), EPromptIcon::kExclamation);
+}
+
+void CMainController::Speak(const std::string& text) {
+  if (m_voice) m_voice->Speak(text);
 }
 
 void CMainController::OnBoxStateMessage(int boxNumber, int lost) {

@@ -2,18 +2,30 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "boxes/BoxThreadHost.h"
 #include "boxes/IpicoBox.h"
 #include "detections/DetectionCounter.h"
+#include "detections/DetectionForwarder.h"
 #include "detections/DetectionsPane.h"
 #include "detections/RecordingEvents.h"
 #include "detections/SummaryPane.h"
+#include "racelink/DirectConnection.h"
+#include "racelink/ResponseDecoder.h"
 
 class IOperatorPrompts;
 class ISoundPlayer;
+class IKeyboardState;
+class ISpeechVoice;
+
+// Sends each recorded detection to Korvan-Pro while the direct connection is up.
+class CDirectForwarder : public IDetectionForwarder {
+ public:
+  void Forward(const CZidResult& result) override;
+};
 
 // What the box state image shows: its resource number and its tooltip.
 struct CBoxStateView {
@@ -24,13 +36,23 @@ struct CBoxStateView {
 // Everything the main window does that is not drawing: the box and its thread, the timers,
 // the posted messages, the operator's commands, the sounds and the exit sequence. The window
 // shows its state and forwards commands; the headless mode drives it alone.
-class CMainController : public QObject, public IBoxThreadHost, public IRecordingEvents {
+class CMainController : public QObject,
+                        public IBoxThreadHost,
+                        public IRecordingEvents,
+                        public IDirectConnectionHost {
   Q_OBJECT
 
  public:
   CMainController(IOperatorPrompts& prompts, ISoundPlayer& sounds, std::string journalPath,
                   QObject* parent = nullptr);
   ~CMainController() override;
+
+  // Where Scroll Lock is read, and how the voice is made when the window opens with it on.
+  // Without them: no keyboard, no voice.
+  void SetKeyboard(const IKeyboardState* keyboard) { m_keyboard = keyboard; }
+  void SetVoiceFactory(std::function<std::unique_ptr<ISpeechVoice>()> factory) {
+    m_voiceFactory = std::move(factory);
+  }
 
   // The opening steps that do not draw: settings of the window, the box configuration, the
   // start entries of the log file, the journal, the chip table, the day indicator, timers.
@@ -46,6 +68,8 @@ class CMainController : public QObject, public IBoxThreadHost, public IRecording
   // The exit sequence; false when the operator keeps the program running. skipQuestion
   // stands for the Ctrl key held (and for a stop by signal): no sound, no question.
   bool Exit(bool skipQuestion);
+  // Command 1003: the direct-connection toggle switched on or off.
+  void DirectToggle(bool on);
   void DisconnectAll();
 
   // Writes "######## " and the text to the log; with showBox, a message box too.
@@ -57,6 +81,11 @@ class CMainController : public QObject, public IBoxThreadHost, public IRecording
   const std::string& Notice() const { return m_notice; }
   const std::string& DayIndicator() const { return m_dayIndicator; }
   const std::string& JournalPathOfRun() const { return m_journalPath; }
+  bool DirectToggleOn() const { return m_directToggleOn; }
+  int DirectImage() const { return m_directImage; }
+  const CRunnerInfo& RunnerInfo() const { return m_runnerInfo; }
+  // The text of the last balloon alert ("Attention"), shown near the direct toggle.
+  const std::string& Balloon() const { return m_balloon; }
 
   CIpicoBox& Box() { return m_box; }
   CDetectionsPaneModel& DetectionsPane() { return m_detectionsPane; }
@@ -74,12 +103,17 @@ class CMainController : public QObject, public IBoxThreadHost, public IRecording
   void ClearDetectionsPane() override;
   void ClearBoxCaches() override;
   void ForgetSpokenName() override;
+  // IDirectConnectionHost (reader thread)
+  void PostDirectStatus(int state) override;
+  void PostDirectText(std::string line) override;
 
  signals:
   void BoxStateChanged();
   void CounterChanged();
   void DayIndicatorChanged();
   void NoticeShown(const QString& text);
+  void DirectStateChanged();
+  void RunnerInfoChanged();
 
  protected:
   void customEvent(QEvent* event) override;
@@ -91,6 +125,11 @@ class CMainController : public QObject, public IBoxThreadHost, public IRecording
   void RestartRefreshTimer();
   void ShowNotice(const std::string& text);
   void StopBoxThreadPumping();
+  void OnDirectStatus(int state);
+  void OnDirectText(const std::string& text);
+  void SendOpeningQueries();
+  void DropIncompatibleKorvan();
+  void Speak(const std::string& text);
 
   IOperatorPrompts& m_prompts;
   ISoundPlayer& m_sounds;
@@ -102,7 +141,18 @@ class CMainController : public QObject, public IBoxThreadHost, public IRecording
   bool m_connectToggleOn = false;
   std::string m_notice;
   std::string m_dayIndicator;
-  std::string m_lastSpokenName;
+  const IKeyboardState* m_keyboard = nullptr;
+  std::function<std::unique_ptr<ISpeechVoice>()> m_voiceFactory;
+  std::unique_ptr<ISpeechVoice> m_voice;
+  CDecodeState m_decodeState;  // holds the last spoken name
+  CDirectForwarder m_forwarder;
+  bool m_directToggleOn = false;
+  int m_directImage = 135;
+  CRunnerInfo m_runnerInfo;
+  std::string m_balloon;
   QTimer m_daysTimer;
   QTimer m_counterTimer;
+  QTimer m_pingTimer;
+  QTimer m_openingQueriesTimer;
+  QTimer m_versionTimer;
 };

@@ -29,4 +29,9 @@ inline constexpr int kImageBoxReconnecting = 160;
 inline constexpr int kImageBoxUndefined = 161;
 inline constexpr int kImageBoxNotConnected = 162;
 
+// Direct-connection toggle images.
+inline constexpr int kImageDirectOn = 134;
+inline constexpr int kImageDirectOff = 135;
+inline constexpr int kImageDirectAttempt = 145;
+
 inline constexpr const char* kVersionText = "Version 1.20 - 9 jun 2o26";

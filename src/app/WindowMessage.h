@@ -2,12 +2,17 @@
 
 #include <QEvent>
 #include <cstdint>
+#include <string>
 
 // A window message posted to the main controller from any thread: (id, wParam, lParam).
 class CWindowMessageEvent : public QEvent {
  public:
-  CWindowMessageEvent(int id, std::intptr_t wParam, std::intptr_t lParam)
-      : QEvent(EventType()), m_id(id), m_wParam(wParam), m_lParam(lParam) {}
+  CWindowMessageEvent(int id, std::intptr_t wParam, std::intptr_t lParam, std::string text = {})
+      : QEvent(EventType()),
+        m_id(id),
+        m_wParam(wParam),
+        m_lParam(lParam),
+        m_text(std::move(text)) {}
 
   static QEvent::Type EventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -17,9 +22,12 @@ class CWindowMessageEvent : public QEvent {
   int Id() const { return m_id; }
   std::intptr_t WParam() const { return m_wParam; }
   std::intptr_t LParam() const { return m_lParam; }
+  // The text a message carries (a received line of message 1026), owned by the event.
+  const std::string& Text() const { return m_text; }
 
  private:
   int m_id;
   std::intptr_t m_wParam;
   std::intptr_t m_lParam;
+  std::string m_text;
 };

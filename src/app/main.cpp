@@ -37,7 +37,7 @@ bool InstallStopSignals() {
   return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
 }
 
-int RunHeadless(int argc, char** argv) {
+int RunHeadless(int argc, char** argv, bool direct) {
   QCoreApplication app(argc, argv);
   if (!InstallStopSignals()) {
     std::fprintf(stderr, "lumetra: cannot install the stop signals\n");
@@ -56,6 +56,7 @@ int RunHeadless(int argc, char** argv) {
     CMainController controller(prompts, sounds, journalPath);
     controller.Open();
     controller.BoxMenuConnect();  // the box thread connects, and reconnects after a loss
+    if (direct) controller.DirectToggle(true);
 
     // The detections pane of the window, as lines on standard output.
     QTimer detectionsEcho;
@@ -67,6 +68,13 @@ int RunHeadless(int argc, char** argv) {
       std::fflush(stdout);
     });
     detectionsEcho.start(200);
+    // The detection-information fields of the window, as a line each time they change.
+    QObject::connect(&controller, &CMainController::RunnerInfoChanged, [&] {
+      const CRunnerInfo& info = controller.RunnerInfo();
+      std::fprintf(stdout, "Runner: %s | %s | %s\n", info.runner.c_str(), info.time.c_str(),
+                   info.rank.c_str());
+      std::fflush(stdout);
+    });
 
     QSocketNotifier stopNotifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated, [&] {
@@ -102,7 +110,7 @@ int main(int argc, char** argv) {
                    "lumetra: this build has no window yet; run lumetra --headless (see --help)\n");
       return 2;
     case ERunMode::kHeadless:
-      return RunHeadless(argc, argv);
+      return RunHeadless(argc, argv, line.direct);
   }
   return 2;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <mutex>
 
 #include "app/SoundPlayer.h"
@@ -16,6 +17,9 @@
 #include "core/RaceDays.h"
 #include "detections/Journal.h"
 #include "detections/RecordedList.h"
+#include "platform/KeyboardState.h"
+#include "platform/Speech.h"
+#include "racelink/DirectConnection.h"
 #include "support/LogLines.h"
 #include "support/LoopbackServer.h"
 #include "support/ScriptedPrompts.h"
@@ -274,6 +278,134 @@ TEST_F(MainControllerTest, NoConnectorGivesAttemptsUntilTheWindowCloses) {
   EXPECT_THAT(messages, Contains("######## ## " + label + " : Cannot connect on 127.0.0.1:" +
                                  std::to_string(port) + ". DetectorId 1 : Unable to Connect"));
   EXPECT_EQ(controller.ShowBoxState().image, kImageBoxNotConnected);
+}
+
+}  // namespace
+
+namespace {
+
+class CScrollLock : public IKeyboardState {
+ public:
+  bool ScrollLockOn() const override { return true; }
+  bool CtrlHeld() const override { return false; }
+};
+
+class CVoiceLog : public ISpeechVoice {
+ public:
+  explicit CVoiceLog(std::vector<std::string>& said) : m_said(said) {}
+  void Speak(const std::string& text) override { m_said.push_back(text); }
+
+ private:
+  std::vector<std::string>& m_said;
+};
+
+class DirectLinkTest : public MainControllerTest {
+ protected:
+  void SetUp() override {
+    MainControllerTest::SetUp();
+    SetCurrentLogLevel(100);
+    AppSettings().Host.Set("127.0.0.1");
+    AppSettings().Port = m_korvan.Port();
+    AppSettings().ReconnectSeconds = 15;
+    WriteIntSetting("Settings", "LogWinLevel", 100);  // the link's own lines are at level 80
+  }
+  void TearDown() override {
+    StopDirectConnection();
+    MainControllerTest::TearDown();
+  }
+  CMainController& OpenWithVoice() {
+    m_controller = std::make_unique<CMainController>(m_prompts, m_sounds, m_journal);
+    m_controller->SetKeyboard(&m_keyboard);
+    m_controller->SetVoiceFactory([this] { return std::make_unique<CVoiceLog>(m_said); });
+    AttachLogWindow(nullptr);
+    m_controller->Open();
+    return *m_controller;
+  }
+  CLoopbackServer m_korvan;
+  CScrollLock m_keyboard;
+  std::vector<std::string> m_said;
+};
+
+TEST_F(DirectLinkTest, OpeningQueriesForwardedDetectionsAndDecodedAnswers) {
+  CLoopbackServer box;
+  Configure(box.Port());
+  CMainController& controller = OpenWithVoice();
+  controller.DirectToggle(true);
+  ASSERT_TRUE(m_korvan.Accept());
+  ASSERT_TRUE(PumpUntil([&] { return controller.DirectImage() == kImageDirectOn; }));
+  const std::string queries =
+      "GetMode()\r\nGetUserName()\r\nGetCompetitionName()\r\nGetFilename()\r\nGetVersion()\r\n"
+      "GetPrintableVersion()\r\nGetDetectorList()\r\n";
+  std::string received;
+  ASSERT_TRUE(PumpUntil([&] {
+    received = m_korvan.Receive(queries.size(), std::chrono::milliseconds(0));
+    return received.size() >= queries.size();
+  }));
+  EXPECT_EQ(received, queries);
+
+  controller.ConnectCommand();
+  EXPECT_THAT(m_said, ElementsAre("Let us go"));
+  ASSERT_TRUE(box.Accept());
+  ASSERT_TRUE(box.Send(DetectionLine(1001, 1)));
+  const std::string forwarded = queries + "AddZidClock(1\tFinish\t123\t1\t10:00:01.50)\r\n";
+  ASSERT_TRUE(PumpUntil([&] {
+    received = m_korvan.Receive(forwarded.size(), std::chrono::milliseconds(0));
+    return received.size() >= forwarded.size();
+  }));
+  EXPECT_EQ(received, forwarded);
+
+  // A kv04 result: runner fields, a summary entry, the name spoken once.
+  const std::string record =
+      "kv04\\1\\12\\2\\11\\123\\Martin\\Paul\\M\\SEM\\Senior\\Club\\01:02:03\\-\\3\n";
+  ASSERT_TRUE(m_korvan.Send(record + record + "ERR:202\n"));
+  ASSERT_TRUE(PumpUntil([&] { return controller.SummaryPane().LineCount() == 2; }));
+  EXPECT_EQ(controller.RunnerInfo().runner, "Paul Martin                   ");
+  EXPECT_EQ(controller.RunnerInfo().time, "01:02:03");
+  EXPECT_EQ(controller.RunnerInfo().rank, "12nd - 11st M - 2nd SEM");
+  EXPECT_THAT(m_said, ElementsAre("Let us go", "Paul  Martin"));
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto messages = LogFileMessages();
+    return std::find(messages.begin(), messages.end(), "$$$ Unknown runner") != messages.end();
+  }));
+  EXPECT_THAT(LogFileMessages(), Contains(">>> ERR:202<LF><CR>"));
+}
+
+TEST_F(DirectLinkTest, OldKorvanIsDroppedOneSecondLater) {
+  CMainController& controller = Open();
+  controller.DirectToggle(true);
+  ASSERT_TRUE(m_korvan.Accept());
+  ASSERT_TRUE(m_korvan.Send("NFO:27 4,3,9,0\n"));
+  ASSERT_TRUE(PumpUntil([&] { return !m_prompts.messages.empty(); }, 5000));
+  EXPECT_THAT(m_prompts.messages,
+              ElementsAre("Your Korvan version is not compatible with this Lumetra version!"));
+  EXPECT_FALSE(controller.DirectToggleOn());
+  EXPECT_FALSE(IsDirectConnected());
+  EXPECT_TRUE(m_korvan.WaitClientClosed(std::chrono::seconds(2)));
+}
+
+TEST_F(DirectLinkTest, LossWhileOnRaisesTheAlarmAndOperatorsStopDoesNot) {
+  CMainController& controller = Open();
+  controller.DirectToggle(true);
+  ASSERT_TRUE(m_korvan.Accept());
+  ASSERT_TRUE(PumpUntil([&] { return controller.DirectImage() == kImageDirectOn; }));
+  m_korvan.CloseClient();
+  ASSERT_TRUE(PumpUntil([&] { return !controller.DirectToggleOn(); }));
+  EXPECT_THAT(m_sounds.Played(), Contains(kSoundDirectLost));
+  EXPECT_EQ(controller.Balloon(), "Direct connection to Korvan-Pro lost!");
+  EXPECT_THAT(LogFileMessages(), Contains("######## Direct connection to Korvan-Pro lost!"));
+
+  controller.DirectToggle(true);
+  ASSERT_TRUE(m_korvan.Accept());
+  ASSERT_TRUE(PumpUntil([&] { return controller.DirectImage() == kImageDirectOn; }));
+  controller.DirectToggle(false);
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto messages = LogFileMessages();
+    return std::find(messages.begin(), messages.end(), "+ Disconnection from Korvan-Pro...") !=
+           messages.end();
+  }));
+  EXPECT_THAT(m_sounds.Played(), Contains(kSoundAlert));
+  const std::vector<int> played = m_sounds.Played();
+  EXPECT_EQ(std::count(played.begin(), played.end(), kSoundDirectLost), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 CLoopbackServer::CLoopbackServer() {
@@ -54,9 +55,8 @@ std::string CLoopbackServer::Receive(std::size_t until, std::chrono::millisecond
   while (m_clientFd >= 0 && m_received.size() < until) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd ready{m_clientFd, POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(left.count())) != 1) break;
+    pollfd ready{m_clientFd, POLLIN, 0};  // a deadline already passed still takes what is there
+    if (::poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0))) != 1) break;
     char buffer[4096];
     const ssize_t n = ::recv(m_clientFd, buffer, sizeof buffer, 0);
     if (n <= 0) break;
