@@ -45,6 +45,9 @@ CMainController::CMainController(IOperatorPrompts& prompts, ISoundPlayer& sounds
   m_versionTimer.setInterval(1000);
   m_versionTimer.setSingleShot(true);
   connect(&m_versionTimer, &QTimer::timeout, this, &CMainController::DropIncompatibleKorvan);
+  m_backgroundExportTimer.setInterval(1000);
+  m_backgroundExportTimer.setSingleShot(true);
+  connect(&m_backgroundExportTimer, &QTimer::timeout, this, &CMainController::RunBackgroundExport);
   SetDirectConnectionHost(this);
 }
 
@@ -52,6 +55,7 @@ CMainController::~CMainController() {
   // No thread outlives its host: the box thread, the direct-connection reader.
   StopBoxThread(m_box, [] {});
   StopDirectConnection();
+  SetFtpStatusSink(nullptr);
   SetDirectConnectionHost(nullptr);
   SetDetectionForwarder(nullptr);
   DetachLogWindow();
@@ -81,7 +85,16 @@ void CMainController::Open() {
   m_daysTimer.start();
   RefreshDetectionCounter();
   m_pingTimer.start();
+  m_backgroundExportTimer.start();
   SetDetectionForwarder(&m_forwarder);
+  StartFtpThread(this);
+  SetFtpStatusSink(this);  // the worker may have been started for an earlier window
+}
+
+void CMainController::RunBackgroundExport() {
+  // Stopped during the export, so that a long one never queues a second run behind it.
+  m_periodicExport.Run();
+  m_backgroundExportTimer.start();
 }
 
 void CMainController::ConnectCommand() {
@@ -155,6 +168,9 @@ bool CMainController::Exit(bool skipQuestion) {
       return false;
     }
   }
+  StopFtpTransfers(true);
+  m_pingTimer.stop();
+  m_backgroundExportTimer.stop();
   DisconnectAll();
   ClearChipTable();
   if (ValidResultCount() > 0) ClearResults();
@@ -244,6 +260,14 @@ void CMainController::PostDirectStatus(int state) {
 
 void CMainController::PostDirectText(std::string line) {
   QCoreApplication::postEvent(this, new CWindowMessageEvent(kMsgDirectText, 0, 0, std::move(line)));
+}
+
+void CMainController::OnFtpStatus(int state, const CFtpJob& job) {
+  // Message 1034. The report travels as a copy instead of a blocking call: the exit sequence
+  // waits for the worker on this thread, and a worker blocked on this thread would never end.
+  auto copy = std::make_shared<const CFtpJob>(job);
+  QMetaObject::invokeMethod(
+      this, [state, copy] { LogFtpStatus(state, *copy); }, Qt::QueuedConnection);
 }
 
 void CMainController::customEvent(QEvent* event) {

@@ -13,6 +13,8 @@
 #include "detections/DetectionsPane.h"
 #include "detections/RecordingEvents.h"
 #include "detections/SummaryPane.h"
+#include "export/BackgroundExport.h"
+#include "ftp/FtpQueue.h"
 #include "racelink/DirectConnection.h"
 #include "racelink/ResponseDecoder.h"
 
@@ -39,7 +41,8 @@ struct CBoxStateView {
 class CMainController : public QObject,
                         public IBoxThreadHost,
                         public IRecordingEvents,
-                        public IDirectConnectionHost {
+                        public IDirectConnectionHost,
+                        public IFtpStatusSink {
   Q_OBJECT
 
  public:
@@ -106,6 +109,8 @@ class CMainController : public QObject,
   // IDirectConnectionHost (reader thread)
   void PostDirectStatus(int state) override;
   void PostDirectText(std::string line) override;
+  // IFtpStatusSink (FTP worker)
+  void OnFtpStatus(int state, const CFtpJob& job) override;
 
  signals:
   void BoxStateChanged();
@@ -130,6 +135,7 @@ class CMainController : public QObject,
   void SendOpeningQueries();
   void DropIncompatibleKorvan();
   void Speak(const std::string& text);
+  void RunBackgroundExport();
 
   IOperatorPrompts& m_prompts;
   ISoundPlayer& m_sounds;
@@ -155,4 +161,6 @@ class CMainController : public QObject,
   QTimer m_pingTimer;
   QTimer m_openingQueriesTimer;
   QTimer m_versionTimer;
+  QTimer m_backgroundExportTimer;
+  CPeriodicLinesExport m_periodicExport;
 };

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 #include "app/SoundPlayer.h"
 #include "app/WindowIds.h"
@@ -17,6 +18,7 @@
 #include "core/RaceDays.h"
 #include "detections/Journal.h"
 #include "detections/RecordedList.h"
+#include "ftp/FtpJob.h"
 #include "platform/KeyboardState.h"
 #include "platform/Speech.h"
 #include "racelink/DirectConnection.h"
@@ -256,6 +258,32 @@ TEST_F(MainControllerTest, ExitAsksAndEndsEverything) {
   EXPECT_EQ(messages[messages.size() - 2], "+ Sortie du module d'acquisition...");
   EXPECT_EQ(messages.back(), "------------------------ Sortie Lumetra");
   EXPECT_EQ(Journal(), "1\tFinish\t123\t1\t10:00:01.50\t1\r\n");
+}
+
+TEST_F(MainControllerTest, FtpReportsFromTheWorkerBecomeLogLinesInOrder) {
+  CMainController& controller = Open();
+  std::thread worker([&] {
+    CFtpJob job(kFtpUpload);
+    job.remoteName = "race.zip";
+    for (const int state : {kFtpStarted, kFtpSending, kFtpDone, kFtpAborted}) {
+      controller.OnFtpStatus(state, job);
+    }
+    job.message = "Can't connect to site 127.0.0.1:1";
+    controller.OnFtpStatus(kFtpFailed, job);
+  });  // the worker never waits for the main thread
+  worker.join();
+  ASSERT_TRUE(PumpUntil([] {
+    const auto messages = LogFileMessages();
+    return !messages.empty() && messages.back().starts_with("++ Erreur");
+  }));
+  std::vector<std::string> ftpLines;
+  for (const std::string& message : LogFileMessages()) {
+    if (message.starts_with("++ ")) ftpLines.push_back(message);
+  }
+  EXPECT_THAT(ftpLines, ElementsAre("++ Démarrage transfert FTP [race.zip]",
+                                    "++ Transfert FTP terminé [race.zip]",
+                                    "++ Erreur transfert FTP [race.zip] : Can't connect to site "
+                                    "127.0.0.1:1"));
 }
 
 TEST_F(MainControllerTest, NoConnectorGivesAttemptsUntilTheWindowCloses) {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class IOperatorPrompts;
+
+// What an export produced: the files written (or the archive that replaced them) and the
+// files that could not be written.
+struct CExportOutcome {
+  std::vector<std::string> created;
+  std::vector<std::string> failed;
+  // Empty when FTP was not asked for; else the outcome text, "" on success.
+  bool ftpAsked = false;
+  std::string ftpFailure;
+};
+
+// The working folder of an export: the export folder, or with zip its sub-folder named after
+// the generic name. Created with its parents; false when it cannot be.
+bool MakeWorkingFolder(const std::string& exportFolder, const std::string& genericName, bool zip,
+                       std::string& workingFolder);
+
+// Writes one export file and records it in the outcome; a failure is logged.
+void WriteExportFile(const std::string& path, const std::string& content, CExportOutcome& outcome);
+
+// With zip: archives the working folder into "<working folder>.zip"; on success deletes the
+// folder and its files and makes the archive the only created file. A failed archive keeps
+// the individual files.
+void PackExport(const std::string& workingFolder, CExportOutcome& outcome);
+
+// Queues the uploads of the created files; queueJobs returns the failure text, "" on success.
+void SendExport(CExportOutcome& outcome,
+                const std::function<std::string(const std::vector<std::string>&)>& queueJobs);
+
+// The summary message of an export, "" when nothing was to be exported.
+std::string ExportSummary(const CExportOutcome& outcome);

@@ -1,0 +1,100 @@
+#include "export/ExportLines.h"
+
+#include <memory>
+
+#include "app/base/OperatorPrompts.h"
+#include "app/base/Settings.h"
+#include "export/ExportKind.h"
+#include "export/Handicap.h"
+#include "export/RunnerStats.h"
+#include "ftp/FtpQueue.h"
+#include "ftp/FtpServer.h"
+#include "platform/PathText.h"
+
+std::vector<std::string> SplitFtpLabels(const std::string& joined) {
+  std::vector<std::string> labels;
+  std::size_t begin = 0;
+  while (begin <= joined.size()) {
+    const std::size_t end = std::min(joined.find('\\', begin), joined.size());
+    if (end > begin) labels.push_back(joined.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return labels;
+}
+
+std::string QueueUploadsToListedServers(const std::vector<std::string>& files) {
+  const std::string joined = ReadTextSetting(kExportLinesSection, "FtpServersList", "");
+  if (joined.empty()) return "No FTP server selected...";
+  CFtpServerList servers;
+  std::string error;
+  LoadFtpServers(servers, GetFtpServersPath(), error);
+  if (servers.empty()) return "No FTP server defined...";
+  const std::vector<std::string> labels = SplitFtpLabels(joined);
+  for (const std::string& file : files) {
+    for (const std::string& label : labels) {
+      const CFtpServer* server = FindFtpServer(servers, label);
+      if (server == nullptr) continue;  // a server removed since it was chosen
+      auto job = std::make_unique<CFtpJob>(kFtpUpload);
+      job->SetServer(*server);
+      job->SetLocalFile(file);
+      job->SetRemoteName(FileNamePart(file));
+      QueueFtpJob(std::move(job));
+    }
+  }
+  return {};
+}
+
+CExportOutcome ExportLines(const CExportLinesRequest& request, IOperatorPrompts* prompts) {
+  CExportOutcome outcome;
+  const int kind = ValidExportKind(request.exportKind);
+  std::string folder;
+  MakeWorkingFolder(request.exportFolder, request.genericName, request.zip, folder);
+  const std::string generic = FileNameSafe(request.genericName);
+
+  const CWorkRefs all = request.snapshot != nullptr ? RefsOf(*request.snapshot) : CWorkRefs{};
+  bool memoryFailed = false;
+  const std::vector<CStatLineEntry> detectors = BuildDetectorRows(all, &memoryFailed);
+  if (memoryFailed && prompts != nullptr)
+    prompts->ShowMessage(kRowsMemoryError, EPromptIcon::kStop);
+
+  // The snapshot in detector order once, then each detector's share of it.
+  CWorkRefs byDetector = all;
+  std::stable_sort(byDetector.begin(), byDetector.end(), LessByDetector);
+  std::size_t begin = 0;
+  for (const CStatLineEntry& detector : detectors) {
+    const CWorkRefs mine(
+        byDetector.begin() + static_cast<std::ptrdiff_t>(begin),
+        byDetector.begin() + static_cast<std::ptrdiff_t>(begin + detector.detectionCount));
+    begin += static_cast<std::size_t>(detector.detectionCount);
+
+    CWorkRefs kept;
+    int lineCount = 0;
+    int runnerCount = 0;
+    SplitIntoLines(mine, kept, request.minDelta, lineCount, runnerCount, &memoryFailed);
+    if (memoryFailed) {
+      if (prompts != nullptr) prompts->ShowMessage(kSortMemoryError, EPromptIcon::kStop);
+      continue;
+    }
+    const CChrono handicap = ReadDetectorHandicap(detector.detectorId);
+    const std::string detectorName = FileNameSafe(detector.detectorId);
+    for (int n = 1; n <= lineCount; ++n) {
+      CWorkRefs line;
+      KeepNthPass(kept, line, n, &memoryFailed);
+      if (memoryFailed) {
+        if (prompts != nullptr) prompts->ShowMessage(kSortMemoryError, EPromptIcon::kStop);
+        break;
+      }
+      const std::string path = folder + "/" + generic + "-" + detectorName + "-" +
+                               std::to_string(n) + ExportKindExtension(kind);
+      WriteExportFile(path, ExportFileContent(kind, line, handicap), outcome);
+    }
+  }
+
+  if (request.zip) PackExport(folder, outcome);
+  if (request.ftp) SendExport(outcome, QueueUploadsToListedServers);
+  if (!request.quiet && prompts != nullptr) {
+    const std::string summary = ExportSummary(outcome);
+    if (!summary.empty()) prompts->ShowMessage(summary, EPromptIcon::kInformation);
+  }
+  return outcome;
+}
