@@ -5,6 +5,7 @@
 #include "app/base/FormatText.h"
 #include "app/base/Language.h"
 #include "app/base/Settings.h"
+#include "boxes/SerialComBox.h"
 #include "boxes/TcpComBox.h"
 
 CIpicoBox::CIpicoBox() : m_link(std::make_unique<CTcpComBox>()) {}
@@ -65,8 +66,21 @@ bool IsSerialHost(const std::string& host) {
 }
 
 void ApplyLinkKind(CIpicoBox& box, const std::string& name, const std::string& host, int port) {
-  if (!IsSerialHost(host) && box.Link().IsSerial()) box.ReplaceLink(std::make_unique<CTcpComBox>());
+  const bool serial = IsSerialHost(host);
+  if (serial && !box.Link().IsSerial()) {
+    box.ReplaceLink(std::make_unique<CSerialComBox>());
+  } else if (!serial && box.Link().IsSerial()) {
+    box.ReplaceLink(std::make_unique<CTcpComBox>());
+  }
   box.SetParameters(name, host, port);
+}
+
+void ApplyBoxAddress(CIpicoBox& box, const CBoxAddress& address) {
+  std::string name;
+  std::string host;
+  int port = 0;
+  box.Link().GetParameters(name, host, port);
+  ApplyLinkKind(box, name, address.host, address.port);
 }
 
 void ApplyBoxConfiguration(CIpicoBox& box) {

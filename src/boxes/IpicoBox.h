@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "boxes/BoxAddressCheck.h"
 #include "boxes/ComBox.h"
 #include "boxes/LastBoxDetectionList.h"
 #include "boxes/TSensePendingQueue.h"
@@ -74,6 +75,9 @@ class CIpicoBox {
 bool IsSerialHost(const std::string& host);
 // Gives the box the link kind its host asks for, then passes the parameters to the link.
 void ApplyLinkKind(CIpicoBox& box, const std::string& name, const std::string& host, int port);
+// The configuration dialog's OK, once its box address check passed: the box takes the link
+// kind of the new address, the address and the port, and keeps its detector identifier.
+void ApplyBoxAddress(CIpicoBox& box, const CBoxAddress& address);
 // When the window opens: loads the box of index 0 and applies its link kind.
 void ApplyBoxConfiguration(CIpicoBox& box);
 // When the settings are saved: the box under index 0.
