@@ -2,6 +2,11 @@
 
 CCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CCommandLine line;
+  if (!args.empty() && args[0] == "import") {
+    line.mode = ERunMode::kImport;
+    line.importArgs.assign(args.begin() + 1, args.end());
+    return line;
+  }
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       line.mode = ERunMode::kHelp;
@@ -37,6 +42,14 @@ std::string UsageText() {
          "                               detection and logs to standard output; --direct also\n"
          "                               switches the race-management link on. SIGINT or\n"
          "                               SIGTERM runs the exit sequence and ends with status 0.\n"
+         "  lumetra import FILE --date DD/MM/YYYY [--from HH:MM:SS] [--to HH:MM:SS] [--box ID]\n"
+         "                 [--add-hours 0|24|48|72] --save OUT\n"
+         "                               reads the detections of that day and time span (by\n"
+         "                               default the whole day) from a box file, drops repeated\n"
+         "                               reads, translates chips with the chip table and appends\n"
+         "                               them as journal lines of box ID (default 31) to OUT\n"
+         "                               (.zid added when missing; an existing OUT is refused).\n"
+         "                               --add-hours defaults to the race day of the date.\n"
          "  lumetra --version            prints the version\n"
          "  lumetra --help               prints this text\n"
          "\n"

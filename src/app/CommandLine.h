@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
-enum class ERunMode { kWindow, kHeadless, kHelp, kVersion, kError };
+enum class ERunMode { kWindow, kHeadless, kImport, kHelp, kVersion, kError };
 
 struct CCommandLine {
   ERunMode mode = ERunMode::kWindow;
-  bool direct = false;  // switch the race-management link on at start
-  std::string error;    // one line, for kError
+  bool direct = false;                  // switch the race-management link on at start
+  std::string error;                    // one line, for kError
+  std::vector<std::string> importArgs;  // kImport: the arguments after "import"
 };
 
 // Reads the arguments after the program name.

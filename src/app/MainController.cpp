@@ -201,6 +201,13 @@ void CMainController::DisconnectAll() {
   RestartRefreshTimer();
 }
 
+bool CMainController::ImportDetections(CImportRequest& request, IImportProgressWindow& progress) {
+  request.absClock = AppSettings().BAbsClock;
+  const bool done = ImportBoxDetections(request, progress, m_prompts);
+  RefreshDetectionCounter();
+  return done;
+}
+
 void CMainController::Alert(const std::string& text, bool showBox) {
   ::Alert(text, showBox ? &m_prompts : nullptr);
 }

@@ -15,6 +15,7 @@
 #include "detections/SummaryPane.h"
 #include "export/BackgroundExport.h"
 #include "ftp/FtpQueue.h"
+#include "import/ImportBoxDetections.h"
 #include "racelink/DirectConnection.h"
 #include "racelink/ResponseDecoder.h"
 
@@ -74,6 +75,8 @@ class CMainController : public QObject,
   // Command 1003: the direct-connection toggle switched on or off.
   void DirectToggle(bool on);
   void DisconnectAll();
+  // Command 1017's result: the import dialog's detections merged or saved, then the counter.
+  bool ImportDetections(CImportRequest& request, IImportProgressWindow& progress);
 
   // Writes "######## " and the text to the log; with showBox, a message box too.
   void Alert(const std::string& text, bool showBox);

@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessPrompts.h"
+#include "app/ImportCommand.h"
 #include "app/MainController.h"
 #include "app/SoundPlayer.h"
 #include "app/Startup.h"
@@ -111,6 +112,14 @@ int main(int argc, char** argv) {
       return 2;
     case ERunMode::kHeadless:
       return RunHeadless(argc, argv, line.direct);
+    case ERunMode::kImport: {
+      const CImportCommand command = ParseImportCommand(line.importArgs);
+      if (!command.error.empty()) {
+        std::fprintf(stderr, "%s\n", command.error.c_str());
+        return 2;
+      }
+      return RunImportCommand(command);
+    }
   }
   return 2;
 }

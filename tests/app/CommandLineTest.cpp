@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/ImportCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,59 @@ TEST(CommandLine, BadArgumentsGiveOneLine) {
   const CCommandLine direct = ParseCommandLine({"--direct"});
   EXPECT_EQ(direct.mode, ERunMode::kError);
   EXPECT_EQ(direct.error, "lumetra: --direct goes with --headless");
+}
+
+TEST(ImportCommandLine, ReadsEveryOptionWithTheDialogsDefaults) {
+  const CCommandLine line =
+      ParseCommandLine({"import", "box.csv", "--date", "12/06/2026", "--save", "out"});
+  ASSERT_EQ(line.mode, ERunMode::kImport);
+  const CImportCommand plain = ParseImportCommand(line.importArgs);
+  EXPECT_EQ(plain.error, "");
+  EXPECT_EQ(plain.file, "box.csv");
+  EXPECT_EQ(plain.day, 12);
+  EXPECT_EQ(plain.month, 6);
+  EXPECT_EQ(plain.year, 2026);
+  EXPECT_EQ(plain.from, "00:00:00");
+  EXPECT_EQ(plain.to, "23:59:59");
+  EXPECT_EQ(plain.box, "31");
+  EXPECT_EQ(plain.addHours, -1);
+  EXPECT_EQ(plain.save, "out");
+
+  const CImportCommand full =
+      ParseImportCommand({"--from", "09:30:00", "box.csv", "--to", "10:00:00.5", "--box", "12",
+                          "--add-hours", "48", "--date", "29/02/2028", "--save", "out.zid"});
+  EXPECT_EQ(full.error, "");
+  EXPECT_EQ(full.from, "09:30:00");
+  EXPECT_EQ(full.to, "10:00:00.5");
+  EXPECT_EQ(full.box, "12");
+  EXPECT_EQ(full.addHours, 48);
+  EXPECT_EQ(full.day, 29);
+}
+
+TEST(ImportCommandLine, BadArgumentsSayWhat) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"box.csv", "--save", "out"}, "lumetra import: --date DD/MM/YYYY is required"},
+      {{"box.csv", "--date", "12/06/2026"}, "lumetra import: --save OUT is required"},
+      {{"--date", "12/06/2026", "--save", "o"},
+       "lumetra import: which file? (lumetra import FILE --date DD/MM/YYYY --save OUT)"},
+      {{"box.csv", "--date", "31/02/2026", "--save", "o"},
+       "lumetra import: --date wants a day as DD/MM/YYYY, not '31/02/2026'"},
+      {{"box.csv", "--date", "2026-06-12", "--save", "o"},
+       "lumetra import: --date wants a day as DD/MM/YYYY, not '2026-06-12'"},
+      {{"box.csv", "--date", "12/06/2026", "--save", "o", "--add-hours", "12"},
+       "lumetra import: --add-hours wants 0, 24, 48 or 72, not '12'"},
+      {{"box.csv", "--date", "12/06/2026", "--save", "o", "--from", "nine"},
+       "lumetra import: --from wants HH:MM:SS, not 'nine'"},
+      {{"box.csv", "--date", "12/06/2026", "--save", "o", "--box", "1 2"},
+       "lumetra import: --box wants a box id without blanks"},
+      {{"box.csv", "more.csv"}, "lumetra import: one file at a time ('more.csv' is one too many)"},
+      {{"box.csv", "--save"}, "lumetra import: --save needs a value"},
+      {{"box.csv", "--colour"},
+       "lumetra import: unknown option '--colour' (lumetra --help lists them)"},
+  };
+  for (const auto& [args, error] : cases) {
+    EXPECT_EQ(ParseImportCommand(args).error, error) << ::testing::PrintToString(args);
+  }
 }
 
 }  // namespace

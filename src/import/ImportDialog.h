@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import/BoxFileParser.h"
+#include "import/ImportBoxDetections.h"
+
+class IOperatorPrompts;
+
+// The import dialog without its widgets: the fields, the search, the information list, the
+// time-span menus, the button rules and what each button does.
+class CImportDialogModel : public IImportReport {
+ public:
+  explicit CImportDialogModel(IOperatorPrompts& prompts);
+
+  // Opening: the values remembered from the last dialog of this run, the two folders.
+  void Open();
+
+  int day = 1, month = 1, year = 2000;  // the date picker
+  std::string startText = "00:00:00";
+  std::string endText = "23:59:59";
+  std::string filePath;
+  std::string outputPath;
+  std::string parseDir;  // "CurrentParseDir"
+  std::string saveDir;   // "CurrentSaveDir"
+  int boxChoice = -1;    // index in BoxIdChoices(), -1 none
+  int timeCorrection = 0;
+  bool showAnomalies = false;
+
+  static std::vector<std::string> BoxIdChoices();
+  static std::vector<std::string> TimeCorrectionChoices();
+  std::string BoxId() const;            // the first word of the chosen text
+  std::string CorrectionLabel() const;  // "+%dh", "" at index 0
+
+  // "Rechercher": false (with the message; focus names the field) when a field is refused.
+  bool Search();
+  std::string focus;  // "start", "end", "file", "output" after a refusal
+  const CDetectionList& Detections() const { return m_search.detections; }
+  const std::vector<std::string>& InfoLines() const { return m_info; }
+  void ClearInfo() { m_info.clear(); }  // "Effacer ces traces ^^^^^^"
+
+  // The two time-span menus and what choosing an entry puts in the field.
+  std::vector<std::string> StartMenu() const;
+  std::vector<std::string> EndMenu() const;
+  void ChooseStart(std::size_t entry);
+  void ChooseEnd(std::size_t entry);
+
+  bool ActionsEnabled() const { return !m_search.detections.empty() && boxChoice >= 0; }
+  // "Importer" and "Sauver dans le fichier": true when the dialog ends with that result.
+  bool Import();
+  bool SaveToFile();
+  // The request the main window runs after Import or SaveToFile.
+  CImportRequest TakeRequest(int action, int absClock);
+  // Cancel or close: stores the two folders.
+  void Close();
+
+  // IImportReport
+  void AddInfo(const std::string& line) override;
+  bool ShowProgress(const std::string& text) override;
+  void PlayWarning() override { warned = true; }
+  bool warned = false;
+  std::string progressText;
+
+ private:
+  IOperatorPrompts& m_prompts;
+  CBoxFileSearch m_search;
+  std::vector<std::string> m_info;
+};
+
+// Appends ".zid" unless the path ends in it (in any letter case).
+std::string WithZidExtension(const std::string& path);
