@@ -1,8 +1,10 @@
 // The lines export of 200,000 detections over 8 detectors, zipped, for each of the three kinds;
 // and the memory of zipping a large file (streamed in blocks).
 #include <benchmark/benchmark.h>
+
 #include <stdlib.h>
 #include <sys/resource.h>
+#include "BenchFolder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -18,22 +20,6 @@ namespace {
 constexpr int kDetections = 200000;
 constexpr int kDetectors = 8;
 constexpr int kRunners = 5000;
-
-struct CBenchFolder {
-  CBenchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "lumetra-bench-XXXXXX").string();
-    path = mkdtemp(pattern.data()) ? pattern : std::string();
-    setenv("LUMETRA_DATA_DIR", path.c_str(), 1);
-    ForgetCachedFolders();
-    SetSettingsFile(SettingsFilePath());
-  }
-  ~CBenchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 // 5,000 runners passing 8 detectors 5 times each, a detection every 50 ms from 08:00.
 const CWorkList& Snapshot() {

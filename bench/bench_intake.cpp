@@ -1,7 +1,9 @@
 // The intake of one detection, from its JSON line to the flushed journal line: a 20,000-row
 // chip table, both filters on, the detections pane model on, the log at its default level.
 #include <benchmark/benchmark.h>
+
 #include <stdlib.h>
+#include "BenchFolder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -24,20 +26,6 @@
 namespace {
 
 constexpr int kRows = 20000;
-
-struct CBenchFolder {
-  CBenchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "lumetra-bench-XXXXXX").string();
-    path = mkdtemp(pattern.data()) ? pattern : std::string();
-    setenv("LUMETRA_DATA_DIR", path.c_str(), 1);
-  }
-  ~CBenchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 void BM_IntakeOneDetection(benchmark::State& state) {
   CBenchFolder folder;

@@ -1,5 +1,7 @@
 #include "detections/Journal.h"
 
+#include "platform/FileWrite.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,18 +38,6 @@ int OpenForAppend(const std::string& path) {
 
 void CloseDescriptor(int fd) {
   if (fd >= 0) ::close(fd);
-}
-
-// One write call per line, which is also its flush: nothing is kept in a buffer of ours.
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // The slow open and close run outside the list lock; only the swap of the handle is inside.

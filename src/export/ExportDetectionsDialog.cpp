@@ -131,21 +131,7 @@ bool CExportDetectionsDialogModel::FtpTickOpensServerDialog() const {
 
 bool CExportDetectionsDialogModel::Export() {
   if (m_selection.empty()) return false;
-  exportPath = std::string(TrimBlanks(exportPath));
-  genericName = std::string(TrimBlanks(genericName));
-  if (genericName.empty()) {
-    m_prompts.ShowMessage(Tr("Destination filename mandatory!", "Nom de fichier obligatoire !"),
-                          EPromptIcon::kExclamation);
-    return false;
-  }
-  if (exportPath.empty()) {
-    m_prompts.ShowMessage(Tr("Destination folder mandatory!", "Nom de répertoire obligatoire !"),
-                          EPromptIcon::kExclamation);
-    return false;
-  }
-  if (ftp && DefaultSite().empty()) {
-    m_prompts.ShowMessage(Tr("No FTP settings defined!", "Paramètres FTP non définis !"),
-                          EPromptIcon::kExclamation);
+  if (!CheckExportTarget(m_prompts, genericName, exportPath, ftp && DefaultSite().empty())) {
     return false;
   }
   CExportOutcome outcome;

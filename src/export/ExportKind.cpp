@@ -1,10 +1,7 @@
 #include "export/ExportKind.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "detections/JournalLine.h"
+#include "platform/FileWrite.h"
 
 int ValidExportKind(int kind) {
   return kind >= kDetectionTimes && kind <= kLogicaTimes ? kind : 0;
@@ -93,13 +90,5 @@ std::string ExportFileContent(int kind, const CWorkRefs& detections, const CChro
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& content) {
-  const std::string temporary = path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  written = std::fflush(file) == 0 && written;
-  written = std::fclose(file) == 0 && written;
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
+  return ReplaceFileAtomically(path, content, false);
 }

@@ -36,6 +36,23 @@ std::string DataToExportText(int fileCount, int kind) {
          ExportKindText(kind);
 }
 
+bool CheckExportTarget(IOperatorPrompts& prompts, std::string& genericName, std::string& exportPath,
+                       bool ftpWithoutServer) {
+  exportPath = std::string(TrimBlanks(exportPath));
+  genericName = std::string(TrimBlanks(genericName));
+  const char* refusal = nullptr;
+  if (genericName.empty()) {
+    refusal = Tr("Destination filename mandatory!", "Nom de fichier obligatoire !");
+  } else if (exportPath.empty()) {
+    refusal = Tr("Destination folder mandatory!", "Nom de répertoire obligatoire !");
+  } else if (ftpWithoutServer) {
+    refusal = Tr("No FTP settings defined!", "Paramètres FTP non définis !");
+  }
+  if (refusal == nullptr) return true;
+  prompts.ShowMessage(refusal, EPromptIcon::kExclamation);
+  return false;
+}
+
 const char* ResetHandicapQuestion() {
   return Tr("Do you really want to reset detector handicap to 0?",
             "Voulez vous vraiment remettre à 0 le handicap ?");
@@ -177,21 +194,7 @@ bool CExportLinesDialogModel::ExportNow() {
     m_prompts.ShowMessage(kInvalidDeltaMessage, EPromptIcon::kExclamation);
     return false;
   }
-  exportPath = std::string(TrimBlanks(exportPath));
-  genericName = std::string(TrimBlanks(genericName));
-  if (genericName.empty()) {
-    m_prompts.ShowMessage(Tr("Destination filename mandatory!", "Nom de fichier obligatoire !"),
-                          EPromptIcon::kExclamation);
-    return false;
-  }
-  if (exportPath.empty()) {
-    m_prompts.ShowMessage(Tr("Destination folder mandatory!", "Nom de répertoire obligatoire !"),
-                          EPromptIcon::kExclamation);
-    return false;
-  }
-  if (ftp && FtpTickOpensServerChoice()) {
-    m_prompts.ShowMessage(Tr("No FTP settings defined!", "Paramètres FTP non définis !"),
-                          EPromptIcon::kExclamation);
+  if (!CheckExportTarget(m_prompts, genericName, exportPath, ftp && FtpTickOpensServerChoice())) {
     return false;
   }
   request.snapshot = &m_snapshot;

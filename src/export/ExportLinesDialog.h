@@ -79,3 +79,7 @@ std::string DataToExportText(int fileCount, int kind);
 inline constexpr const char* kInvalidDeltaMessage =
     "Temps invalide.\nLe format est 'hh:mn:ss' ou 'hh.mm.ss'";
 const char* ResetHandicapQuestion();
+// The export buttons' checks, in order: the name and the folder (both trimmed first), then the
+// FTP choice. False after showing the refusal.
+bool CheckExportTarget(IOperatorPrompts& prompts, std::string& genericName, std::string& exportPath,
+                       bool ftpWithoutServer);

@@ -1,5 +1,7 @@
 #include "ftp/FtpServer.h"
 
+#include "platform/FileWrite.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -54,33 +56,6 @@ bool ReadServerLine(std::istream& in, std::string& line) {
   return any && line.size() <= kFtpServerLineMax;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes through a temporary file renamed into place, so a crash never leaves half a list;
-// mkstemp creates it readable by its owner only, as the file holds passwords.
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  std::string temp = folder + "/.FtpServers-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes);
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
-
 }  // namespace
 
 int LoadFtpServers(CFtpServerList& list, const std::string& path, std::string& error) {
@@ -107,7 +82,7 @@ int SaveFtpServers(const CFtpServerList& list, const std::string& path, std::str
     bytes += server.label + '\t' + server.site + '\t' + server.user + '\t' + server.password +
              '\t' + server.directory + "\r\n";
   }
-  if (path.empty() || !ReplaceFile(path, bytes)) {
+  if (path.empty() || !ReplaceFileAtomically(path, bytes, true)) {
     error = "Cannot create file";
     return -1;
   }

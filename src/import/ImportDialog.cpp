@@ -78,6 +78,23 @@ void CImportDialogModel::Open() {
   timeCorrection = 0;
 }
 
+namespace {
+std::string FolderOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+}  // namespace
+
+void CImportDialogModel::ChooseFile(const std::string& path) {
+  filePath = path;
+  parseDir = FolderOf(path);
+}
+
+void CImportDialogModel::ChooseOutput(const std::string& path) {
+  outputPath = path;
+  saveDir = FolderOf(path);
+}
+
 std::vector<std::string> CImportDialogModel::BoxIdChoices() {
   std::vector<std::string> choices = {"31     CLASSIC"};
   for (int id = 10; id <= 30; ++id) choices.push_back(std::to_string(id) + "     ");

@@ -33,6 +33,11 @@ class CImportDialogModel : public IImportReport {
   std::string BoxId() const;            // the first word of the chosen text
   std::string CorrectionLabel() const;  // "+%dh", "" at index 0
 
+  // The answers of the two file windows ("..."): the path goes into its field and its folder is
+  // where that window opens next time.
+  void ChooseFile(const std::string& path);
+  void ChooseOutput(const std::string& path);
+
   // "Rechercher": false (with the message; focus names the field) when a field is refused.
   bool Search();
   std::string focus;  // "start", "end", "file", "output" after a refusal

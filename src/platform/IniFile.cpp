@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/FileWrite.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,29 +126,6 @@ std::string_view FirstLineOf(std::string_view value) {
   return value.substr(0, value.find_first_of("\r\n"));
 }
 
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  std::string temp = folder + "/.Lumetra-ini-XXXXXX";
-  const int fd = ::mkstemp(temp.data());  // created 0600: the file holds passwords
-  if (fd < 0) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
-
 }  // namespace
 
 unsigned ParseProfileInt(std::string_view value) {
@@ -203,5 +182,5 @@ bool CIniFile::Write(const std::string& path, std::string_view section, std::str
     put("[" + std::string(section) + "]");
     put(keyLine);
   }
-  return ReplaceFile(path, out);
+  return ReplaceFileAtomically(path, out, true);
 }

@@ -19,6 +19,7 @@
 #include "detections/Journal.h"
 #include "detections/RecordedList.h"
 #include "ftp/FtpJob.h"
+#include "import/ImportBoxDetections.h"
 #include "platform/KeyboardState.h"
 #include "platform/Speech.h"
 #include "racelink/DirectConnection.h"
@@ -284,6 +285,37 @@ TEST_F(MainControllerTest, FtpReportsFromTheWorkerBecomeLogLinesInOrder) {
                                     "++ Transfert FTP terminé [race.zip]",
                                     "++ Erreur transfert FTP [race.zip] : Can't connect to site "
                                     "127.0.0.1:1"));
+}
+
+class CQuietProgress : public IImportProgressWindow {
+ public:
+  void Open(const std::string& title) override { titles.push_back(title); }
+  void SetText(const std::string& /*text*/) override {}
+  bool StopPressed() override { return false; }
+  void Close() override {}
+  std::vector<std::string> titles;
+};
+
+TEST_F(MainControllerTest, ImportedDetectionsJoinTheListButNotTheJournalAndCount) {
+  CMainController& controller = Open();
+  EXPECT_FALSE(controller.CounterState().exportEnabled);
+  CImportRequest request;
+  request.action = kImportMerge;
+  request.boxId = "12";
+  for (int i = 0; i < 2; ++i) {
+    CDetection detection;
+    detection.bib = std::to_string(7 + i);
+    detection.timeOfDay = CChrono(10 * 3600 + i, 0);
+    detection.moment = CChrono(1781258400 + i, 0);
+    request.detections.push_back(detection);
+  }
+  CQuietProgress progress;
+  ASSERT_TRUE(controller.ImportDetections(request, progress));
+  EXPECT_EQ(ValidResultCount(), 2);
+  EXPECT_TRUE(controller.CounterState().exportEnabled);
+  EXPECT_EQ(Journal(), "");
+  EXPECT_THAT(progress.titles, ElementsAre("Importing TimingSense detections"));
+  EXPECT_THAT(LogFileMessages(), Contains("+++ 2 detections to import for box 12"));
 }
 
 TEST_F(MainControllerTest, NoConnectorGivesAttemptsUntilTheWindowCloses) {

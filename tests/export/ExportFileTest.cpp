@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "ExportFixture.h"
 #include "export/ExportKind.h"
@@ -66,13 +68,22 @@ TEST(FileNameSafe, CharactersThatCannotNameAFileBecomeUnderscores) {
 
 TEST(WriteFileAtomically, WritesInFullAndLeavesNothingWhenItCannot) {
   CTempDir dir;
+  const mode_t oldMask = ::umask(022);
   WriteWholeFile(dir.File("a.zid"), "old content that is longer");
   ASSERT_TRUE(WriteFileAtomically(dir.File("a.zid"), "new"));
   EXPECT_EQ(ReadWholeFile(dir.File("a.zid")), "new");
-  EXPECT_FALSE(std::filesystem::exists(dir.File("a.zid.tmp")));
+  // Nothing else is left in the folder: no temporary file.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
 
   WriteWholeFile(dir.File("plain"), "");
   EXPECT_FALSE(WriteFileAtomically(dir.File("plain/b.zid"), "x"));
+  // Export files are for everyone the umask lets read them, not owner-only like the settings.
+  EXPECT_NE(
+      std::filesystem::status(dir.File("a.zid")).permissions() & std::filesystem::perms::group_read,
+      std::filesystem::perms::none);
+  ::umask(oldMask);
 }
 
 }  // namespace

@@ -153,9 +153,11 @@ TEST_F(ImportDialogTest, TheInformationListKeepsItsLastLines) {
               ::testing::Not(::testing::Contains("+ Box fileBox invalid input: junk 10")));
 }
 
-TEST_F(ImportDialogTest, CloseStoresTheFolders) {
-  m_dialog.parseDir = "/data/boxes";
-  m_dialog.saveDir = "/data/out";
+TEST_F(ImportDialogTest, ChosenFilesSetTheFoldersThatCloseStores) {
+  m_dialog.ChooseFile("/data/boxes/box12.csv");
+  m_dialog.ChooseOutput("/data/out/box12.zid");
+  EXPECT_EQ(m_dialog.filePath, "/data/boxes/box12.csv");
+  EXPECT_EQ(m_dialog.outputPath, "/data/out/box12.zid");
   m_dialog.Close();
   EXPECT_EQ(ReadTextSetting("ImportDetections", "CurrentParseDir", ""), "/data/boxes");
   EXPECT_EQ(ReadTextSetting("ImportDetections", "CurrentSaveDir", ""), "/data/out");
