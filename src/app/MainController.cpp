@@ -39,9 +39,13 @@ CMainController::CMainController(IOperatorPrompts& prompts, ISoundPlayer& sounds
   connect(&m_pingTimer, &QTimer::timeout, this, [] {
     if (IsDirectConnected()) SendDirectCommand(kPingCommand);
   });
+  // The opening series and the version check keep their delays to the millisecond: a coarse
+  // timer may fire up to 5 % early.
+  m_openingQueriesTimer.setTimerType(Qt::PreciseTimer);
   m_openingQueriesTimer.setInterval(300);
   m_openingQueriesTimer.setSingleShot(true);
   connect(&m_openingQueriesTimer, &QTimer::timeout, this, &CMainController::SendOpeningQueries);
+  m_versionTimer.setTimerType(Qt::PreciseTimer);
   m_versionTimer.setInterval(1000);
   m_versionTimer.setSingleShot(true);
   connect(&m_versionTimer, &QTimer::timeout, this, &CMainController::DropIncompatibleKorvan);

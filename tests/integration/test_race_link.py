@@ -86,7 +86,8 @@ class RaceLinkTest(unittest.TestCase):
                 self.start_direct(point)
                 point.wait_for_output("Your Korvan version is not compatible with this Lumetra "
                                       "version!")
-                self.assertGreaterEqual(time.monotonic() - started, 1.3)  # 300 ms + 1 s
+                # 300 ms + 1 s after the connection, which comes after the start.
+                self.assertGreaterEqual(time.monotonic() - started, 1.3)
                 ended = korvan.read_line(timeout=10)
                 while "connected" in ended and "ended" not in ended:
                     ended = korvan.read_line(timeout=10)

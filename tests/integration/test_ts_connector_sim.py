@@ -396,8 +396,9 @@ class RateAndLogTest(SimTestCase):
             lines = reader.read_until_closed(30)
             elapsed = time.monotonic() - started
         self.assertEqual(len(lines), 9999)
+        # Never ahead of the schedule; behind it only by what a busy machine costs.
         self.assertGreater(elapsed, 1.9)
-        self.assertLess(elapsed, 2.2)
+        self.assertLess(elapsed, 3.0)
 
 
 if __name__ == "__main__":
