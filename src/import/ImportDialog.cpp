@@ -223,9 +223,10 @@ bool CImportDialogModel::SaveToFile() {
   if (!ActionsEnabled()) return false;
   focus.clear();
   if (TrimBlanks(outputPath).empty()) {
-    m_prompts.ShowMessage(
-        Tr("No output file is specified...", "Aucun fichier de sortie n'est spécifié..."),
-        EPromptIcon::kExclamation);
+    m_prompts.ShowMessage(Tr("No output file is speci"
+                             "fied...",
+                             "Aucun fichier de sortie n'est spécifié..."),
+                          EPromptIcon::kExclamation);
     focus = "output";
     return false;
   }

@@ -108,7 +108,9 @@ TEST_F(ImportDialogTest, SaveNeedsAnOutputAddsZidAndAsksBeforeReplacing) {
   m_dialog.boxChoice = 0;
   EXPECT_FALSE(m_dialog.SaveToFile());
   EXPECT_EQ(m_dialog.focus, "output");
-  EXPECT_EQ(m_prompts.messages.back(), "No output file is specified...");
+  EXPECT_EQ(m_prompts.messages.back(),
+            "No output file is speci"
+            "fied...");
 
   m_dialog.outputPath = m_dir.File("out");
   EXPECT_TRUE(m_dialog.SaveToFile());
