@@ -1,5 +1,7 @@
 #include "chiptable/ChipTableLoader.h"
 
+#include "platform/FilePtr.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,11 +24,6 @@ namespace {
 // Lines are read in pieces of at most 510 bytes; a longer line gives several pieces, each
 // read as a line of its own, so that a table file gives the same rows it always gave.
 constexpr int kLinePieceBuffer = 511;
-
-struct CFileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using CFilePtr = std::unique_ptr<FILE, CFileCloser>;
 
 // Opens a regular file for reading. Anything else is refused: reading a folder fails and
 // opening a pipe could block the caller.

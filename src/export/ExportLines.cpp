@@ -53,20 +53,14 @@ CExportOutcome ExportLines(const CExportLinesRequest& request, IOperatorPrompts*
 
   const CWorkRefs all = request.snapshot != nullptr ? RefsOf(*request.snapshot) : CWorkRefs{};
   bool memoryFailed = false;
-  const std::vector<CStatLineEntry> detectors = BuildDetectorRows(all, &memoryFailed);
+  std::vector<CWorkRefs> groups;
+  const std::vector<CStatLineEntry> detectors = BuildDetectorRows(all, &memoryFailed, &groups);
   if (memoryFailed && prompts != nullptr)
     prompts->ShowMessage(kRowsMemoryError, EPromptIcon::kStop);
 
-  // The snapshot in detector order once, then each detector's share of it.
-  CWorkRefs byDetector = all;
-  std::stable_sort(byDetector.begin(), byDetector.end(), LessByDetector);
-  std::size_t begin = 0;
-  for (const CStatLineEntry& detector : detectors) {
-    const CWorkRefs mine(
-        byDetector.begin() + static_cast<std::ptrdiff_t>(begin),
-        byDetector.begin() + static_cast<std::ptrdiff_t>(begin + detector.detectionCount));
-    begin += static_cast<std::size_t>(detector.detectionCount);
-
+  for (std::size_t d = 0; d < detectors.size(); ++d) {
+    const CStatLineEntry& detector = detectors[d];
+    const CWorkRefs& mine = groups[d];
     CWorkRefs kept;
     int lineCount = 0;
     int runnerCount = 0;

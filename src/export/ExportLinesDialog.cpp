@@ -99,17 +99,15 @@ bool CExportLinesDialogModel::RefreshRepartition() {
   }
   const CWorkRefs all = RefsOf(m_snapshot);
   bool memoryFailed = false;
-  std::vector<CStatLineEntry> rows = BuildDetectorRows(all, &memoryFailed);
+  std::vector<CWorkRefs> groups;
+  std::vector<CStatLineEntry> rows = BuildDetectorRows(all, &memoryFailed, &groups);
   if (memoryFailed) m_prompts.ShowMessage(kRowsMemoryError, EPromptIcon::kStop);
   m_fileCount = 0;
-  for (CStatLineEntry& row : rows) {
-    CWorkRefs mine;
-    for (const CWorkResult* detection : all) {
-      if (detection->detectorId == row.detectorId) mine.push_back(detection);
-    }
+  for (std::size_t d = 0; d < rows.size(); ++d) {
+    CStatLineEntry& row = rows[d];
     CWorkRefs kept;
     int runners = 0;
-    SplitIntoLines(mine, kept, minDelta, row.lineCount, runners, &memoryFailed);
+    SplitIntoLines(groups[d], kept, minDelta, row.lineCount, runners, &memoryFailed);
     if (memoryFailed) m_prompts.ShowMessage(kSortMemoryError, EPromptIcon::kStop);
     row.detectionCount = static_cast<int>(kept.size());
     row.handicap = ReadDetectorHandicap(row.detectorId);

@@ -101,8 +101,10 @@ void KeepNthPass(const CWorkRefs& detections, CWorkRefs& out, int n, bool* alloc
   }
 }
 
-std::vector<CStatLineEntry> BuildDetectorRows(const CWorkRefs& snapshot, bool* allocationFailed) {
+std::vector<CStatLineEntry> BuildDetectorRows(const CWorkRefs& snapshot, bool* allocationFailed,
+                                              std::vector<CWorkRefs>* groups) {
   SetFailed(allocationFailed, false);
+  if (groups != nullptr) groups->clear();
   try {
     CWorkRefs sorted = snapshot;
     std::stable_sort(sorted.begin(), sorted.end(), LessByDetector);
@@ -116,11 +118,16 @@ std::vector<CStatLineEntry> BuildDetectorRows(const CWorkRefs& snapshot, bool* a
       row.bestBib = sorted[begin]->bib;
       row.bestTime = sorted[begin]->time;
       rows.push_back(std::move(row));
+      if (groups != nullptr) {
+        groups->emplace_back(sorted.begin() + static_cast<std::ptrdiff_t>(begin),
+                             sorted.begin() + static_cast<std::ptrdiff_t>(end));
+      }
       begin = end;
     }
     return rows;
   } catch (const std::bad_alloc&) {
     SetFailed(allocationFailed, true);
+    if (groups != nullptr) groups->clear();
     return {};
   }
 }

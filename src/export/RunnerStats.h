@@ -44,6 +44,8 @@ std::vector<CStatEntry> SplitIntoLines(const CWorkRefs& detections, CWorkRefs& k
 void KeepNthPass(const CWorkRefs& detections, CWorkRefs& out, int n,
                  bool* allocationFailed = nullptr);
 
-// One row per detector, ascending by detector id.
+// One row per detector, ascending by detector id. groups (when given) receives each row's
+// detections, in detector order, so that callers need not sort the snapshot again.
 std::vector<CStatLineEntry> BuildDetectorRows(const CWorkRefs& snapshot,
-                                              bool* allocationFailed = nullptr);
+                                              bool* allocationFailed = nullptr,
+                                              std::vector<CWorkRefs>* groups = nullptr);

@@ -12,6 +12,7 @@
 #include "app/base/FormatText.h"
 #include "app/base/Language.h"
 #include "ftp/FtpSession.h"
+#include "platform/FilePtr.h"
 #include "platform/TextUtil.h"
 
 namespace {
@@ -20,11 +21,6 @@ uint32_t MillisecondNow() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 void Start(CFtpJob& job, IFtpJobHost& host) {
   job.startTick = MillisecondNow();
@@ -84,7 +80,7 @@ int OpenSession(CFtpJob& job, IFtpJobHost& host, CFtpSession& session) {
 int RunUpload(CFtpJob& job, IFtpJobHost& host) {
   Start(job, host);
 
-  FilePtr file(std::fopen(job.localPath.c_str(), "rb"));
+  CFilePtr file(std::fopen(job.localPath.c_str(), "rb"));
   struct stat info {};
   if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
     return Finish(job, host, kFtpFailed,
@@ -158,7 +154,7 @@ int RunDownload(CFtpJob& job, IFtpJobHost& host) {
     return Finish(job, host, kFtpFailed, getFailed, kFtpResultMessage);
   }
   const int fd = ::open(job.localPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  FilePtr out(fd < 0 ? nullptr : ::fdopen(fd, "wb"));
+  CFilePtr out(fd < 0 ? nullptr : ::fdopen(fd, "wb"));
   if (!out) {
     if (fd >= 0) {
       ::close(fd);

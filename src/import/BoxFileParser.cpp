@@ -12,12 +12,9 @@
 #include "chiptable/ChipTable.h"
 #include "import/BoxFileLine.h"
 #include "import/LocalMinutes.h"
+#include "platform/FilePtr.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Reads lines of at most kBoxFileLineMax bytes; a longer line is returned cut, with the rest up
 // to its line end skipped, so that it counts as one line.
@@ -44,10 +41,6 @@ class CLineReader {
   std::FILE* m_file;
 };
 
-const char* Plural(int count) {
-  return count > 1 ? "s" : "";
-}
-
 // One day of detection lines, for its summary line.
 struct CDaySummary {
   bool started = false;
@@ -71,13 +64,13 @@ std::string ProgressText(int lines, int kept) {
   return FormatText(Tr("%d lines parsed - %d detection%s found in selected time range",
                        "%d lignes traitées - %d détection%s trouvée%s dans la période "
                        "sélectionnée"),
-                    lines, kept, Plural(kept), Plural(kept));
+                    lines, kept, PluralEnding(kept), PluralEnding(kept));
 }
 
 }  // namespace
 
 bool ParseBoxFile(const std::string& path, CBoxFileSearch& search, IImportReport& report) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  CFilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     report.AddInfo(FormatText("File %s cannot be opened", path.c_str()));
     return false;
@@ -171,7 +164,8 @@ bool ParseBoxFile(const std::string& path, CBoxFileSearch& search, IImportReport
     report.AddInfo(FormatText(Tr("* %d suitable detection%s found in selected time range",
                                  "* %d détection%s pertinente%s trouvée%s dans la période "
                                  "sélectionnée"),
-                              found, Plural(found), Plural(found), Plural(found)));
+                              found, PluralEnding(found), PluralEnding(found),
+                              PluralEnding(found)));
   }
   report.AddInfo(FormatText(
       Tr("* %d detections before purge", "* %d détections avant élimination des doublons"), found));
@@ -191,9 +185,9 @@ bool ParseBoxFile(const std::string& path, CBoxFileSearch& search, IImportReport
     report.AddInfo(
         IsFrenchLanguage()
             ? FormatText("* %d puce%s non trouvée%s dans la table de correspondance : %s", missing,
-                         Plural(missing), Plural(missing), listed.c_str())
-            : FormatText("* %d chip%s not found in IPICOTABLE.DTB: %s", missing, Plural(missing),
-                         listed.c_str()));
+                         PluralEnding(missing), PluralEnding(missing), listed.c_str())
+            : FormatText("* %d chip%s not found in IPICOTABLE.DTB: %s", missing,
+                         PluralEnding(missing), listed.c_str()));
   }
   report.AddInfo(
       Tr("+++ Parsing Macsha detections file done", "+++ Traitement de fichier Macsha terminé"));

@@ -9,18 +9,7 @@
 #include "app/base/OperatorPrompts.h"
 #include "detections/JournalLine.h"
 #include "detections/RecordedList.h"
-
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-const char* Plural(int count) {
-  return count > 1 ? "s" : "";
-}
-
-}  // namespace
+#include "platform/FilePtr.h"
 
 bool ImportBoxDetections(CImportRequest& request, IImportProgressWindow& progress,
                          IOperatorPrompts& prompts) {
@@ -42,7 +31,7 @@ bool ImportBoxDetections(CImportRequest& request, IImportProgressWindow& progres
   progress.Open(save ? Tr("Saving TimingSense detections", "Sauvegarde des détections TimingSense")
                      : Tr("Importing TimingSense detections", "Import des détections TimingSense"));
 
-  std::unique_ptr<std::FILE, FileCloser> output;
+  CFilePtr output;
   if (save) {
     output.reset(std::fopen(request.outputPath.c_str(), "ab"));
     if (!output) {
@@ -75,9 +64,9 @@ bool ImportBoxDetections(CImportRequest& request, IImportProgressWindow& progres
     }
     if (done % 100 == 0) {
       progress.SetText(save ? FormatText(Tr("%d detection%s saved", "%d détection%s sauvée%s"),
-                                         done, Plural(done), Plural(done))
+                                         done, PluralEnding(done), PluralEnding(done))
                             : FormatText(Tr("%d detection%s added", "%d détection%s ajoutée%s"),
-                                         done, Plural(done), Plural(done)));
+                                         done, PluralEnding(done), PluralEnding(done)));
       if (progress.StopPressed()) break;
     }
   }

@@ -10,6 +10,7 @@
 #include "app/base/OperatorPrompts.h"
 #include "app/base/Settings.h"
 #include "core/RaceDays.h"
+#include "platform/PathText.h"
 #include "platform/TextUtil.h"
 
 namespace {
@@ -78,21 +79,14 @@ void CImportDialogModel::Open() {
   timeCorrection = 0;
 }
 
-namespace {
-std::string FolderOf(const std::string& path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-}  // namespace
-
 void CImportDialogModel::ChooseFile(const std::string& path) {
   filePath = path;
-  parseDir = FolderOf(path);
+  parseDir = FolderPart(path);
 }
 
 void CImportDialogModel::ChooseOutput(const std::string& path) {
   outputPath = path;
-  saveDir = FolderOf(path);
+  saveDir = FolderPart(path);
 }
 
 std::vector<std::string> CImportDialogModel::BoxIdChoices() {
