@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "BoundedRead.h"
 #include "PseudoTerminal.h"
 #include "app/base/Language.h"
 #include "app/base/Log.h"
@@ -38,30 +39,6 @@ bool WaitUntil(const std::function<bool()>& condition) {
     std::this_thread::sleep_for(milliseconds(5));
   }
   return true;
-}
-
-// ReadLine, bounded: a link still reading after 5 s is disconnected and the test fails.
-int ReadLineWithin5s(CComBox& link, std::string& text) {
-  std::mutex mutex;
-  std::condition_variable returned;
-  bool done = false;
-  bool fired = false;
-  std::thread watchdog([&] {
-    std::unique_lock lock(mutex);
-    if (!returned.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) {
-      fired = true;
-      link.RequestDisconnect();
-    }
-  });
-  const int result = link.ReadLine(text);
-  {
-    std::lock_guard lock(mutex);
-    done = true;
-  }
-  returned.notify_all();
-  watchdog.join();
-  EXPECT_FALSE(fired) << "ReadLine did not return within 5 s";
-  return result;
 }
 
 class SerialComBoxTest : public ::testing::Test {

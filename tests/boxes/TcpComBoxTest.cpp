@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "BoundedRead.h"
 #include "LoopbackPeer.h"
 #include "app/base/Language.h"
 #include "app/base/Log.h"
@@ -33,30 +34,6 @@ using std::chrono::milliseconds;
 
 milliseconds Since(Clock::time_point start) {
   return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-}
-
-// ReadLine, bounded: a link still reading after 5 s is disconnected and the test fails.
-int ReadLineWithin5s(CComBox& link, std::string& text) {
-  std::mutex mutex;
-  std::condition_variable returned;
-  bool done = false;
-  bool fired = false;
-  std::thread watchdog([&] {
-    std::unique_lock lock(mutex);
-    if (!returned.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) {
-      fired = true;
-      link.RequestDisconnect();
-    }
-  });
-  const int result = link.ReadLine(text);
-  {
-    std::lock_guard lock(mutex);
-    done = true;
-  }
-  returned.notify_all();
-  watchdog.join();
-  EXPECT_FALSE(fired) << "ReadLine did not return within 5 s";
-  return result;
 }
 
 class TcpComBoxTest : public ::testing::Test {
