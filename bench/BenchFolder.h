@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/base/Folders.h"
-#include "app/base/Settings.h"
+#include "base/Folders.h"
+#include "base/Settings.h"
 
 // A temporary data folder for one benchmark, made the program's data folder and removed after.
 struct CBenchFolder {

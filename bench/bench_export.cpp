@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/base/Folders.h"
-#include "app/base/Settings.h"
+#include "base/Folders.h"
+#include "base/Settings.h"
 #include "export/ExportLines.h"
 #include "export/ZipFile.h"
 

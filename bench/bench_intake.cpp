@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Folders.h"
-#include "app/base/Log.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Folders.h"
+#include "base/Log.h"
+#include "base/SettingsCatalogue.h"
 #include "boxes/LastBoxDetectionList.h"
 #include "boxes/TSensePendingQueue.h"
 #include "chiptable/ChipTable.h"

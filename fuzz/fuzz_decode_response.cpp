@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/base/Language.h"
-#include "app/base/Log.h"
+#include "base/Language.h"
+#include "base/Log.h"
 #include "racelink/ResponseDecoder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

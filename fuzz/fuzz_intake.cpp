@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/base/Log.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Log.h"
+#include "base/SettingsCatalogue.h"
 #include "boxes/LastBoxDetectionList.h"
 #include "boxes/TSensePendingQueue.h"
 #include "boxes/TSenseProtocol.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/OperatorPrompts.h"
+#include "base/OperatorPrompts.h"
 
 // Without a window: every message goes to the log at level 0 and to standard output, and
 // every question gets the answer that changes nothing.

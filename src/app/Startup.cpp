@@ -2,12 +2,12 @@
 
 #include <clocale>
 
-#include "app/base/Folders.h"
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/OperatorPrompts.h"
-#include "app/base/Settings.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Folders.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/OperatorPrompts.h"
+#include "base/Settings.h"
+#include "base/SettingsCatalogue.h"
 #include "core/RaceDays.h"
 #include "detections/Journal.h"
 #include "platform/SingleInstance.h"

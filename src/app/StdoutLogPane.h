@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/base/LogPane.h"
+#include "base/LogPane.h"
 
 // The headless mode's log pane: every line shown goes to standard output at once.
 class CStdoutLogPane : public ILogPane {

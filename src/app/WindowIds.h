@@ -33,5 +33,3 @@ inline constexpr int kImageBoxNotConnected = 162;
 inline constexpr int kImageDirectOn = 134;
 inline constexpr int kImageDirectOff = 135;
 inline constexpr int kImageDirectAttempt = 145;
-
-inline constexpr const char* kVersionText = "Version 1.20 - 9 jun 2o26";

@@ -14,8 +14,9 @@
 #include "app/SoundPlayer.h"
 #include "app/Startup.h"
 #include "app/StdoutLogPane.h"
+#include "app/Version.h"
 #include "app/WindowIds.h"
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "platform/SingleInstance.h"
 
 namespace {
@@ -107,8 +108,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", line.error.c_str());
       return 2;
     case ERunMode::kWindow:
+#ifdef LUMETRA_WITH_GUI
       std::fprintf(stderr,
                    "lumetra: this build has no window yet; run lumetra --headless (see --help)\n");
+#else
+      std::fprintf(stderr,
+                   "lumetra: this build has no window; run lumetra --headless (see --help)\n");
+#endif
       return 2;
     case ERunMode::kHeadless:
       return RunHeadless(argc, argv, line.direct);

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "app/base/Language.h"
+#include "base/Language.h"
 #include "platform/TextUtil.h"
 
 namespace {

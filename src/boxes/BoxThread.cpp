@@ -10,12 +10,12 @@
 #include <system_error>
 #include <thread>
 
-#include "app/base/Alert.h"
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/SettingsCatalogue.h"
-#include "app/base/Sounds.h"
+#include "base/Alert.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/SettingsCatalogue.h"
+#include "base/Sounds.h"
 #include "boxes/IpicoBox.h"
 #include "boxes/TSenseProtocol.h"
 

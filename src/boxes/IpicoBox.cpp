@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
-#include "app/base/Settings.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
+#include "base/Settings.h"
 #include "boxes/SerialComBox.h"
 #include "boxes/TcpComBox.h"
 

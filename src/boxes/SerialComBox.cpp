@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/base/FormatText.h"
+#include "base/FormatText.h"
 #include "boxes/SerialPortName.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <exception>
 #include <system_error>
 
-#include "app/base/FormatText.h"
-#include "app/base/Log.h"
+#include "base/FormatText.h"
+#include "base/Log.h"
 
 namespace {
 

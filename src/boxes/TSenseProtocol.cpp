@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/SettingsCatalogue.h"
 #include "boxes/Json.h"
 #include "chiptable/ChipTable.h"
 #include "core/RaceDays.h"

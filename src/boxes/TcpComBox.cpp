@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/FormatText.h"
-#include "app/base/Log.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/FormatText.h"
+#include "base/Log.h"
+#include "base/SettingsCatalogue.h"
 #include "platform/TcpSocket.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Folders.h"
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
+#include "base/Folders.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
 #include "chiptable/ChipTable.h"
 #include "chiptable/ChipTableLine.h"
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/Settings.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/Settings.h"
+#include "base/SettingsCatalogue.h"
 
 namespace {
 

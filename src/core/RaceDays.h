@@ -11,7 +11,7 @@
 //
 // D0..D3 are process-wide texts "YYYYMMDD"; each is replaced whole under a lock, so a box thread
 // may read them through ConvertMoment while the main thread rewrites them. "GDaysToAdd" lives in
-// AppSettings() (app/base).
+// AppSettings() (base/).
 
 // D<k> for k = 0..3 ("" before SetReferenceDates, and for any other k).
 std::string ReferenceDate(int k);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/base/Language.h"
+#include "base/Language.h"
 #include "detections/RecordedList.h"
 
 CDetectionCounterState DetectionCounterState(int validCount) {

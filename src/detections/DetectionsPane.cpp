@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/base/Log.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Log.h"
+#include "base/SettingsCatalogue.h"
 #include "platform/ResourceMutex.h"
 
 void CDetectionsPaneModel::Append(CDetectionItem item, bool follow) {

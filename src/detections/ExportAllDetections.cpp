@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/Sounds.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/Sounds.h"
 #include "detections/JournalLine.h"
 #include "detections/RecordedList.h"
 

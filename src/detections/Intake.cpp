@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/SettingsCatalogue.h"
-#include "app/base/Sounds.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/SettingsCatalogue.h"
+#include "base/Sounds.h"
 #include "boxes/LastBoxDetectionList.h"
 #include "boxes/TSensePendingQueue.h"
 #include "boxes/TSenseProtocol.h"

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/base/Folders.h"
-#include "app/base/Language.h"
-#include "app/base/Log.h"
+#include "base/Folders.h"
+#include "base/Language.h"
+#include "base/Log.h"
 #include "detections/JournalLine.h"
 #include "detections/RecordedList.h"
 

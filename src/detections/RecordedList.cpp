@@ -4,7 +4,7 @@
 #include <memory>
 #include <shared_mutex>
 
-#include "app/base/SettingsCatalogue.h"
+#include "base/SettingsCatalogue.h"
 #include "detections/DetectionForwarder.h"
 #include "detections/Journal.h"
 #include "detections/JournalLine.h"

@@ -1,8 +1,8 @@
 #include "detections/RemoveRestore.h"
 
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
-#include "app/base/OperatorPrompts.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
+#include "base/OperatorPrompts.h"
 #include "detections/DetectionsPane.h"
 #include "detections/RecordingEvents.h"
 

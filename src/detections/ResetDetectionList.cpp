@@ -1,8 +1,8 @@
 #include "detections/ResetDetectionList.h"
 
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/Sounds.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/Sounds.h"
 #include "detections/Journal.h"
 #include "detections/RecordedList.h"
 

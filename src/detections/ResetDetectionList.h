@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/OperatorPrompts.h"
+#include "base/OperatorPrompts.h"
 #include "detections/RecordingEvents.h"
 
 // The clear-list command: after the operator's confirmation, forgets every recorded detection

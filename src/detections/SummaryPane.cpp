@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "platform/ResourceMutex.h"
 
 void CSummaryPaneModel::Append(CSummaryItem item) {

@@ -1,9 +1,9 @@
 #include "export/BackgroundExport.h"
 
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/Settings.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/Settings.h"
 #include "export/ExportLines.h"
 #include "export/Handicap.h"
 #include "platform/TextUtil.h"

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "app/base/Folders.h"
-#include "app/base/Language.h"
-#include "app/base/Log.h"
+#include "base/Folders.h"
+#include "base/Language.h"
+#include "base/Log.h"
 #include "export/ExportKind.h"
 #include "export/ZipFile.h"
 

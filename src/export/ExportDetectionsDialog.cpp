@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
-#include "app/base/OperatorPrompts.h"
-#include "app/base/Settings.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
+#include "base/OperatorPrompts.h"
+#include "base/Settings.h"
 #include "export/ExportKind.h"
 #include "export/ExportLinesDialog.h"
 #include "ftp/FtpQueue.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/base/OperatorPrompts.h"
-#include "app/base/Settings.h"
+#include "base/OperatorPrompts.h"
+#include "base/Settings.h"
 #include "export/ExportKind.h"
 #include "export/Handicap.h"
 #include "export/RunnerStats.h"

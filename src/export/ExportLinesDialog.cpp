@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
-#include "app/base/OperatorPrompts.h"
-#include "app/base/Settings.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
+#include "base/OperatorPrompts.h"
+#include "base/Settings.h"
 #include "export/ExportKind.h"
 #include "export/ExportLines.h"
 #include "platform/TextUtil.h"

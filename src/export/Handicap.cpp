@@ -1,6 +1,6 @@
 #include "export/Handicap.h"
 
-#include "app/base/Settings.h"
+#include "base/Settings.h"
 
 CChrono ReadDetectorHandicap(const std::string& detectorId) {
   CChrono handicap;

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "app/base/Settings.h"
+#include "base/Settings.h"
 #include "ftp/FtpServer.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <fnmatch.h>
 
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
-#include "app/base/Settings.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
+#include "base/Settings.h"
 #include "ftp/FtpSession.h"
 #include "platform/TextUtil.h"
 

@@ -1,6 +1,6 @@
 #include "ftp/FtpParametersDialogModel.h"
 
-#include "app/base/Settings.h"
+#include "base/Settings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ftp/FtpQueue.h"
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "ftp/FtpSession.h"
 #include "ftp/FtpWorker.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <istream>
 
-#include "app/base/Folders.h"
+#include "base/Folders.h"
 #include "platform/TextUtil.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
 #include "platform/TextUtil.h"
 
 namespace {

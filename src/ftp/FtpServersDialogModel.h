@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/OperatorPrompts.h"
+#include "base/OperatorPrompts.h"
 #include "ftp/FtpServer.h"
 
 // The five edits of the server information group.

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
 #include "ftp/FtpSession.h"
 #include "platform/FilePtr.h"
 #include "platform/TextUtil.h"

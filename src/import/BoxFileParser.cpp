@@ -7,8 +7,8 @@
 #include <new>
 #include <unordered_set>
 
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
 #include "chiptable/ChipTable.h"
 #include "import/BoxFileLine.h"
 #include "import/LocalMinutes.h"

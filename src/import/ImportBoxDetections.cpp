@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/OperatorPrompts.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/OperatorPrompts.h"
 #include "detections/JournalLine.h"
 #include "detections/RecordedList.h"
 #include "platform/FilePtr.h"

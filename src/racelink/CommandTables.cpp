@@ -1,6 +1,6 @@
 #include "racelink/CommandTables.h"
 
-#include "app/base/Language.h"
+#include "base/Language.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "racelink/KorvanVersion.h"
 
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
 #include "racelink/FieldScan.h"
 
 using lumetra_racelink_detail::CFieldCursor;

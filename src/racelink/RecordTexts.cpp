@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "racelink/ResponseDecoder.h"
 
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
-#include "app/base/Log.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
+#include "base/Log.h"
 #include "platform/TextUtil.h"
 #include "racelink/CommandTables.h"
 #include "racelink/DirectText.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "app/base/Settings.h"
+#include "base/Settings.h"
 #include "platform/SingleInstance.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "LoopbackPeer.h"
-#include "app/base/FormatText.h"
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/OperatorPrompts.h"
-#include "app/base/SettingsCatalogue.h"
-#include "app/base/Sounds.h"
+#include "base/FormatText.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/OperatorPrompts.h"
+#include "base/SettingsCatalogue.h"
+#include "base/Sounds.h"
 #include "boxes/IpicoBox.h"
 #include "boxes/TSensePendingQueue.h"
 #include "boxes/TSenseProtocol.h"

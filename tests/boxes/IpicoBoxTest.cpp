@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Language.h"
-#include "app/base/Settings.h"
+#include "base/Language.h"
+#include "base/Settings.h"
 #include "boxes/TcpComBox.h"
 #include "support/TempDir.h"
 

@@ -20,8 +20,8 @@
 
 #include "BoundedRead.h"
 #include "PseudoTerminal.h"
-#include "app/base/Language.h"
-#include "app/base/Log.h"
+#include "base/Language.h"
+#include "base/Log.h"
 #include "boxes/SerialBuffer.h"
 #include "boxes/SerialCommHelper.h"
 #include "support/LogLines.h"

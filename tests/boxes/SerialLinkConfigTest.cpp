@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Settings.h"
+#include "base/Settings.h"
 #include "boxes/BoxAddressCheck.h"
 #include "boxes/IpicoBox.h"
 #include "boxes/SerialComBox.h"

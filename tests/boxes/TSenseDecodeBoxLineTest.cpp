@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Language.h"
-#include "app/base/Log.h"
+#include "base/Language.h"
+#include "base/Log.h"
 #include "boxes/TSenseProtocol.h"
 #include "support/LogLines.h"
 #include "support/TempDir.h"

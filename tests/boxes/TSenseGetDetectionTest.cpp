@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/SettingsCatalogue.h"
 #include "boxes/TSensePendingQueue.h"
 #include "boxes/TSenseProtocol.h"
 #include "chiptable/ChipTable.h"

@@ -21,9 +21,9 @@
 
 #include "BoundedRead.h"
 #include "LoopbackPeer.h"
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/SettingsCatalogue.h"
 #include "support/LogLines.h"
 #include "support/TempDir.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/base/Language.h"
+#include "base/Language.h"
 #include "chiptable/ChipTable.h"
 #include "support/TempDir.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ChipTableFixture.h"
-#include "app/base/Language.h"
+#include "base/Language.h"
 #include "chiptable/ChipTable.h"
 #include "chiptable/ChipTableLoader.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ChipTableFixture.h"
-#include "app/base/Folders.h"
-#include "app/base/Language.h"
+#include "base/Folders.h"
+#include "base/Language.h"
 #include "chiptable/ChipTable.h"
 #include "chiptable/ChipTableLoader.h"
 

@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "CoreTestTime.h"
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/Settings.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/Settings.h"
+#include "base/SettingsCatalogue.h"
 #include "core/Chrono.h"
 #include "core/RaceDays.h"
 #include "support/TempDir.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Language.h"
-#include "app/base/OperatorPrompts.h"
+#include "base/Language.h"
+#include "base/OperatorPrompts.h"
 #include "detections/DetectionsPane.h"
 #include "detections/RecordedList.h"
 #include "detections/RecordingEvents.h"

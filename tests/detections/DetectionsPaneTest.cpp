@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/base/Log.h"
-#include "app/base/LogPaneModel.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Log.h"
+#include "base/LogPaneModel.h"
+#include "base/SettingsCatalogue.h"
 #include "platform/ResourceMutex.h"
 #include "support/LogLines.h"
 #include "support/TempDir.h"

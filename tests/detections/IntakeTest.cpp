@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "app/base/Log.h"
-#include "app/base/SettingsCatalogue.h"
-#include "app/base/Sounds.h"
+#include "base/Log.h"
+#include "base/SettingsCatalogue.h"
+#include "base/Sounds.h"
 #include "boxes/LastBoxDetectionList.h"
 #include "boxes/TSensePendingQueue.h"
 #include "boxes/TSenseProtocol.h"

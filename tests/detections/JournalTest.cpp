@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/base/Folders.h"
-#include "app/base/Language.h"
-#include "app/base/Log.h"
+#include "base/Folders.h"
+#include "base/Language.h"
+#include "base/Log.h"
 #include "detections/JournalLine.h"
 #include "detections/RecordedList.h"
 #include "support/LogLines.h"

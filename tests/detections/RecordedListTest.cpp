@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "app/base/Log.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Log.h"
+#include "base/SettingsCatalogue.h"
 #include "detections/DetectionForwarder.h"
 #include "detections/Journal.h"
 #include "detections/JournalLine.h"

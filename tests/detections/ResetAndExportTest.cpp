@@ -6,11 +6,11 @@
 #include <regex>
 #include <thread>
 
-#include "app/base/Folders.h"
-#include "app/base/Language.h"
-#include "app/base/Log.h"
-#include "app/base/OperatorPrompts.h"
-#include "app/base/Sounds.h"
+#include "base/Folders.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "base/OperatorPrompts.h"
+#include "base/Sounds.h"
 #include "detections/ExportAllDetections.h"
 #include "detections/Journal.h"
 #include "detections/RecordedList.h"

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/base/Log.h"
-#include "app/base/LogPaneModel.h"
+#include "base/Log.h"
+#include "base/LogPaneModel.h"
 #include "support/LogLines.h"
 #include "support/TempDir.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "ExportFixture.h"
-#include "app/base/Settings.h"
+#include "base/Settings.h"
 #include "export/BackgroundExport.h"
 #include "export/Handicap.h"
 #include "support/LogLines.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "core/Chrono.h"
 #include "detections/RecordedList.h"
 #include "export/WorkResult.h"

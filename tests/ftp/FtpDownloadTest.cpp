@@ -10,7 +10,7 @@
 #include "FtpRecorders.h"
 #include "FtpTestFiles.h"
 #include "FtpTestServer.h"
-#include "app/base/Settings.h"
+#include "base/Settings.h"
 #include "ftp/FtpListing.h"
 #include "ftp/FtpTransfer.h"
 #include "support/LanguageScope.h"

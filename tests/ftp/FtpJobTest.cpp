@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/base/Settings.h"
+#include "base/Settings.h"
 #include "ftp/FtpJob.h"
 #include "ftp/FtpServer.h"
 #include "support/TempDir.h"

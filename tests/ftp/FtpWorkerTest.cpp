@@ -7,7 +7,7 @@
 #include "FtpRecorders.h"
 #include "FtpTestFiles.h"
 #include "FtpTestServer.h"
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "ftp/FtpQueue.h"
 #include "ftp/FtpServer.h"
 #include "ftp/FtpWorker.h"

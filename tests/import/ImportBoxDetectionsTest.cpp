@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ImportFixture.h"
-#include "app/base/Log.h"
+#include "base/Log.h"
 #include "detections/Journal.h"
 #include "detections/RecordedList.h"
 #include "import/ImportBoxDetections.h"

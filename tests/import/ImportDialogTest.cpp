@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "ImportFixture.h"
-#include "app/base/Settings.h"
+#include "base/Settings.h"
 #include "core/RaceDays.h"
 #include "import/ImportDialog.h"
 #include "support/ScriptedPrompts.h"

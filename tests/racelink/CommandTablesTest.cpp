@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "app/base/Language.h"
+#include "base/Language.h"
 #include "racelink/CommandTables.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Language.h"
+#include "base/Language.h"
 #include "racelink/ResponseDecoder.h"
 
 namespace {

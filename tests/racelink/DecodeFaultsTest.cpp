@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Language.h"
-#include "app/base/Log.h"
+#include "base/Language.h"
+#include "base/Log.h"
 #include "racelink/ResponseDecoder.h"
 #include "support/LogLines.h"
 #include "support/TempDir.h"

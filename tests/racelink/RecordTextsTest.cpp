@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "app/base/Language.h"
+#include "base/Language.h"
 #include "racelink/RecordTexts.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/Language.h"
+#include "base/Language.h"
 
 // Sets the language flag for the life of the object, restoring it after.
 class CLanguageScope {

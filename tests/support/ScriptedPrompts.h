@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/OperatorPrompts.h"
+#include "base/OperatorPrompts.h"
 
 // Answers questions from a script (no answer left: "no") and keeps every text shown.
 class CScriptedPrompts : public IOperatorPrompts {

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/base/Folders.h"
-#include "app/base/Log.h"
-#include "app/base/Settings.h"
+#include "base/Folders.h"
+#include "base/Log.h"
+#include "base/Settings.h"
 
 CTempDir::CTempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "lumetra-test-XXXXXX").string();

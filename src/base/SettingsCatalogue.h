@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/base/SharedText.h"
+#include "base/SharedText.h"
 
 inline constexpr const char* kSettingsSection = "Settings";
 inline constexpr const char* kDirectConnectionSection = "DirectConnection";

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/base/Folders.h"
-#include "app/base/Log.h"
-#include "app/base/Settings.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Folders.h"
+#include "base/Log.h"
+#include "base/Settings.h"
+#include "base/SettingsCatalogue.h"
 #include "support/TempDir.h"
 
 namespace {

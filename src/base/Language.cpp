@@ -1,4 +1,4 @@
-#include "app/base/Language.h"
+#include "base/Language.h"
 
 #include <atomic>
 

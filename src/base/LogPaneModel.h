@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/LogPane.h"
+#include "base/LogPane.h"
 
 // The log pane's lines without drawing: what the window shows and what tests inspect.
 // It guards its own lines, because an addition goes on even when the "LogWin" wait timed out.

@@ -1,4 +1,4 @@
-#include "app/base/Log.h"
+#include "base/Log.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,9 +9,9 @@
 #include <ctime>
 #include <mutex>
 
-#include "app/base/Language.h"
-#include "app/base/Settings.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Language.h"
+#include "base/Settings.h"
+#include "base/SettingsCatalogue.h"
 #include "platform/ResourceMutex.h"
 #include "platform/TextUtil.h"
 

@@ -1,4 +1,4 @@
-#include "app/base/LogPaneModel.h"
+#include "base/LogPaneModel.h"
 
 #include <algorithm>
 

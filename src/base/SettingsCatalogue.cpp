@@ -1,8 +1,8 @@
-#include "app/base/SettingsCatalogue.h"
+#include "base/SettingsCatalogue.h"
 
-#include "app/base/Folders.h"
-#include "app/base/Log.h"
-#include "app/base/Settings.h"
+#include "base/Folders.h"
+#include "base/Log.h"
+#include "base/Settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/base/Folders.h"
+#include "base/Folders.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "app/base/LogPane.h"
+#include "base/LogPane.h"
 
-#include "app/base/Log.h"
+#include "base/Log.h"
 
 void AddLogPaneLine(ILogPane& pane, const std::string& line) {
   pane.AppendLine(line);

@@ -1,4 +1,4 @@
-#include "app/base/FormatText.h"
+#include "base/FormatText.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/base/Log.h"
+#include "base/Log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,10 +7,10 @@
 #include <sstream>
 #include <thread>
 
-#include "app/base/Language.h"
-#include "app/base/LogPaneModel.h"
-#include "app/base/Settings.h"
-#include "app/base/SettingsCatalogue.h"
+#include "base/Language.h"
+#include "base/LogPaneModel.h"
+#include "base/Settings.h"
+#include "base/SettingsCatalogue.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "app/base/Alert.h"
+#include "base/Alert.h"
 
-#include "app/base/Log.h"
-#include "app/base/OperatorPrompts.h"
+#include "base/Log.h"
+#include "base/OperatorPrompts.h"
 
 void Alert(const std::string& text, IOperatorPrompts* prompts) {
   LogFormat("Internal", 0, "######## %s", text.c_str());

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/LogPane.h"
+#include "base/LogPane.h"
 
 // Logging: every message has a level (0 always shown ... 100 protocol traces); a message
 // of level L goes to the log pane and the log file when L <= the current level.
