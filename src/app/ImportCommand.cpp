@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/HeadlessPrompts.h"
-#include "app/StdoutLogPane.h"
 #include "base/Folders.h"
 #include "base/FormatText.h"
 #include "base/Log.h"
@@ -149,11 +148,12 @@ int RunImportCommand(const CImportCommand& command) {
   request.boxId = command.box;
   request.infoLines.clear();  // printed above already
 
-  CStdoutLogPane pane;
-  AttachLogWindow(&pane);
+  SetLogStdoutEcho(true);
+  AttachLogWindow(nullptr);
   CNoProgress progress;
   const bool saved = ImportBoxDetections(request, progress, prompts);
   DetachLogWindow();
+  SetLogStdoutEcho(false);
   if (!saved) return Fail("cannot write " + output);
   return 0;
 }

@@ -1,7 +1,8 @@
 #include "app/MainController.h"
 
 #include <QCoreApplication>
-#include <thread>
+#include <QThread>
+#include <utility>
 
 #include "app/SoundPlayer.h"
 #include "app/Version.h"
@@ -20,12 +21,24 @@
 #include "detections/Intake.h"
 #include "detections/Journal.h"
 #include "detections/RecordedList.h"
+#include "detections/ResetDetectionList.h"
 #include "platform/KeyboardState.h"
 #include "platform/Speech.h"
 #include "racelink/CommandTables.h"
 #include "racelink/DirectText.h"
 #include "racelink/KorvanVersion.h"
 #include "racelink/Requests.h"
+
+namespace {
+
+// The pause of DisconnectAll between the thread's end and the journal's close.
+constexpr auto kDisconnectPause = std::chrono::milliseconds(1000);
+// How often the exit sequence looks again at what it waits for.
+constexpr auto kExitStep = std::chrono::milliseconds(50);
+// An aborted upload that still has not ended after this long is left to the process's end.
+constexpr auto kExitFtpAbortWait = std::chrono::seconds(5);
+
+}  // namespace
 
 CMainController::CMainController(IOperatorPrompts& prompts, ISoundPlayer& sounds,
                                  std::string journalPath, QObject* parent)
@@ -53,21 +66,38 @@ CMainController::CMainController(IOperatorPrompts& prompts, ISoundPlayer& sounds
   m_backgroundExportTimer.setInterval(1000);
   m_backgroundExportTimer.setSingleShot(true);
   connect(&m_backgroundExportTimer, &QTimer::timeout, this, &CMainController::RunBackgroundExport);
+  m_disconnectPause.setInterval(kDisconnectPause);
+  m_disconnectPause.setSingleShot(true);
+  connect(&m_disconnectPause, &QTimer::timeout, this, &CMainController::FinishDisconnectAll);
+  m_exitStepTimer.setInterval(kExitStep);
+  connect(&m_exitStepTimer, &QTimer::timeout, this, &CMainController::ExitStep);
+  m_detectionsPane.Notice().SetPoster(this);
+  m_summaryPane.Notice().SetPoster(this);
+  m_logPane.Notice().SetPoster(this);
   SetDirectConnectionHost(this);
 }
 
 CMainController::~CMainController() {
-  // No thread outlives its host: the box thread, the direct-connection reader.
-  StopBoxThread(m_box, [] {});
+  // No thread outlives its host: the box thread, the direct-connection reader. After the exit
+  // sequence both have ended already; otherwise the box thread ends within its next turn.
+  RequestBoxThreadStop(m_box);
+  if (m_box.Thread().joinable()) m_box.Thread().join();
   StopDirectConnection();
   SetFtpStatusSink(nullptr);
   SetDirectConnectionHost(nullptr);
   SetDetectionForwarder(nullptr);
-  DetachLogWindow();
+  // From here on nothing posts to this object.
+  m_detectionsPane.Notice().SetPoster(nullptr);
+  m_summaryPane.Notice().SetPoster(nullptr);
+  m_logPane.Notice().SetPoster(nullptr);
 }
 
 void CDirectForwarder::Forward(const CZidResult& result) {
   if (IsDirectConnected()) SendDirectCommand(AddZidClockLine(result));
+}
+
+void CMainController::PostCall(std::function<void()> fn) {
+  QCoreApplication::postEvent(this, new CPostedCallEvent(std::move(fn)));
 }
 
 void CMainController::Open() {
@@ -99,7 +129,36 @@ void CMainController::Open() {
 void CMainController::RunBackgroundExport() {
   // Stopped during the export, so that a long one never queues a second run behind it.
   m_periodicExport.Run();
-  m_backgroundExportTimer.start();
+  if (!m_exiting) m_backgroundExportTimer.start();
+}
+
+bool CMainController::IsBoxThreadRunning() const {
+  // Until its end message was handled, an ended thread is still this box's: nothing starts
+  // another one before.
+  return m_box.IsThreadRunning() || m_box.HasUnjoinedThread();
+}
+
+bool CMainController::StartBox(EBoxThreadStart start) {
+  if (StartBoxThread(m_box, *this, start)) return true;
+  // Logged by StartBoxThread; nobody reads the box, and the window says so.
+  m_connectToggleOn = false;
+  emit BoxStateChanged();
+  RestartRefreshTimer();
+  return false;
+}
+
+void CMainController::StopBox() {
+  if (IsBoxThreadRunning()) m_stopAsked = true;
+  RequestBoxThreadStop(m_box);
+}
+
+void CMainController::WhenBoxThreadEnded(std::function<void()> then) {
+  if (!IsBoxThreadRunning()) {
+    then();
+    return;
+  }
+  // Its end message is on its way (or will be) and runs the continuation.
+  m_afterThreadEnded.push_back(std::move(then));
 }
 
 void CMainController::ConnectCommand() {
@@ -109,14 +168,33 @@ void CMainController::ConnectCommand() {
                   "Aucune interface TS-Connector n'est déclarée dans votre configuration !!!"));
     return;
   }
-  if (m_box.Link().IsActive()) {
+  if (m_disconnecting || m_exiting) return;  // the wait cursor is on: this one is on its way
+  if (m_box.Link().IsActive() || m_attempting) {
     DisconnectAll();
     m_connectToggleOn = false;
+    emit BoxStateChanged();
     RestartRefreshTimer();
     return;
   }
-  if (!ConnectBox(m_box, &m_prompts)) {
+  if (IsBoxThreadRunning()) {
+    // A thread in its last steps after a loss: the operator's connection takes the place of
+    // its restart, once it has ended.
+    StopBox();
+    WhenBoxThreadEnded([this] { ConnectCommand(); });
+    return;
+  }
+  if (StartBox(EBoxThreadStart::kOneAttempt)) {
+    m_attempting = true;
+    emit BoxStateChanged();
+  }
+}
+
+void CMainController::OnConnectAttempt(bool connected, const std::string& alertText) {
+  m_attempting = false;
+  if (m_stopAsked || m_exiting) return;  // cancelled meanwhile: the thread ends on its own
+  if (!connected) {
     m_connectToggleOn = false;
+    Alert(alertText, true);
     ShowNotice(
         Tr("No TS Connector interface has been successfully initialized in your "
            "configuration !!!",
@@ -126,9 +204,11 @@ void CMainController::ConnectCommand() {
   }
   m_connectToggleOn = true;
   RefreshDetectionCounter();
+  SetBusy(true);
   OpenJournal(m_journalPath);
-  if (m_box.IsConnected()) StartBoxThread(m_box, *this);
+  LetBoxThreadRead(m_box);
   PlaySound(kSoundConnected);
+  SetBusy(false);
 }
 
 void CMainController::ConnectToggle(bool pressed) {
@@ -145,7 +225,8 @@ void CMainController::ConnectToggle(bool pressed) {
 
 void CMainController::BoxMenuConnect() {
   if (!m_box.Link().IsConfigured() || m_box.Link().IsActive()) return;
-  StartBoxThread(m_box, *this);
+  if (IsBoxThreadRunning() || m_disconnecting || m_exiting) return;
+  StartBox(EBoxThreadStart::kConnectWindow);
   RestartRefreshTimer();
 }
 
@@ -156,15 +237,16 @@ void CMainController::BoxMenuDisconnect() {
                               "Etes vous certain de vouloir vous déconnecter de ce boîtier ?"),
                            EPromptIcon::kQuestion, false) &&
         m_box.IsConnected()) {
-      StopBoxThreadPumping();
+      StopBox();
     }
   } else {
-    StopBoxThreadPumping();
+    StopBox();
   }
   RestartRefreshTimer();
 }
 
 bool CMainController::Exit(bool skipQuestion) {
+  if (m_exiting) return true;  // under way already
   if (!skipQuestion) {
     if (AppSettings().GTSenseBeepWhenQuit) PlaySound(kSoundExit);
     if (!m_prompts.AskYesNo(Tr("Do you really want to exit the acquisition module ?",
@@ -173,17 +255,42 @@ bool CMainController::Exit(bool skipQuestion) {
       return false;
     }
   }
-  StopFtpTransfers(true);
+  m_exiting = true;
+  // Queued transfers are dropped and reports silenced; a running one gets its grace time.
+  BeginStopFtpTransfers();
   m_pingTimer.stop();
   m_backgroundExportTimer.stop();
-  DisconnectAll();
+  m_exitStart = std::chrono::steady_clock::now();
+  m_exitStepTimer.start();
+  ExitStep();
+  return true;
+}
+
+void CMainController::ExitStep() {
+  if (!m_exitStepTimer.isActive()) return;  // this step ran already
+  const auto waited = std::chrono::steady_clock::now() - m_exitStart;
+  if (IsFtpBusy()) {
+    if (!m_exitFtpAborted && waited >= kExitFtpGrace) {
+      m_exitFtpAborted = true;
+      AbortFtpTransfer();
+      LogFormat("Ftp", 0, "++ FTP transfer still running after %d s: aborted for the exit",
+                static_cast<int>(kExitFtpGrace.count()));
+    }
+    if (!m_exitFtpAborted || waited < kExitFtpGrace + kExitFtpAbortWait) return;
+  }
+  m_exitStepTimer.stop();
+  DisconnectAll([this] { FinishExit(); });
+}
+
+void CMainController::FinishExit() {
   ClearChipTable();
   if (ValidResultCount() > 0) ClearResults();
   LogFormat("Internal", 0, "+ Sortie du module d'acquisition...");
   LogToFile("------------------------ Sortie Lumetra");
   m_daysTimer.stop();
   m_counterTimer.stop();
-  return true;
+  m_exitFinished = true;
+  emit ExitFinished();
 }
 
 void CMainController::DirectToggle(bool on) {
@@ -199,11 +306,32 @@ void CMainController::DirectToggle(bool on) {
   emit DirectStateChanged();
 }
 
-void CMainController::DisconnectAll() {
-  StopBoxThreadPumping();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+void CMainController::DisconnectAll(std::function<void()> then) {
+  if (then) m_afterDisconnect.push_back(std::move(then));
+  if (m_disconnecting) return;  // joins the one under way
+  m_disconnecting = true;
+  SetBusy(true);
+  StopBox();
+  WhenBoxThreadEnded([this] { m_disconnectPause.start(); });
+}
+
+void CMainController::FinishDisconnectAll() {
   CloseJournal();
   RestartRefreshTimer();
+  SetBusy(false);
+  m_disconnecting = false;
+  emit BoxStateChanged();
+  for (std::function<void()>& then : std::exchange(m_afterDisconnect, {})) then();
+}
+
+void CMainController::SetBusy(bool busy) {
+  if (m_busy == busy) return;
+  m_busy = busy;
+  emit WaitCursorChanged(busy);
+}
+
+void CMainController::ResetList() {
+  ResetDetectionList(m_prompts, *this);
 }
 
 bool CMainController::ImportDetections(CImportRequest& request, IImportProgressWindow& progress) {
@@ -234,8 +362,24 @@ void CMainController::PostBoxState(int boxNumber, int lost) {
   QCoreApplication::postEvent(this, new CWindowMessageEvent(kMsgBoxState, boxNumber, lost));
 }
 
+void CMainController::PostConnectAttempt(int /*boxNumber*/, bool connected, std::string alertText) {
+  PostCall([this, connected, text = std::move(alertText)] { OnConnectAttempt(connected, text); });
+}
+
+void CMainController::PostBoxThreadEnded(int boxNumber) {
+  PostCall([this, boxNumber] { OnBoxThreadEnded(boxNumber); });
+}
+
+void CMainController::PostSound(int resource) {
+  PostCall([this, resource] { m_sounds.Play(resource); });
+}
+
 void CMainController::PlaySound(int resource) {
-  m_sounds.Play(resource);
+  if (QThread::currentThread() == thread()) {
+    m_sounds.Play(resource);
+  } else {
+    PostSound(resource);
+  }
 }
 
 std::unique_ptr<IBoxLineSink> CMainController::MakeLineSink(CTSensePendingQueue& queue,
@@ -249,9 +393,8 @@ std::unique_ptr<IBoxLineSink> CMainController::MakeLineSink(CTSensePendingQueue&
 }
 
 void CMainController::RequestCounterRefresh() {
-  // From a box thread: the timer belongs to the main thread.
-  QMetaObject::invokeMethod(
-      this, [this] { m_counterTimer.start(); }, Qt::QueuedConnection);
+  // Any thread: the timer belongs to the main thread.
+  PostCall([this] { m_counterTimer.start(); });
 }
 
 void CMainController::ClearDetectionsPane() {
@@ -259,7 +402,8 @@ void CMainController::ClearDetectionsPane() {
 }
 
 void CMainController::ClearBoxCaches() {
-  m_box.Cache().Clear();
+  // The cache is the box thread's: it clears it at its next turn (and at every start).
+  m_box.RequestCacheClear();
 }
 
 void CMainController::ForgetSpokenName() {
@@ -275,16 +419,37 @@ void CMainController::PostDirectText(std::string line) {
 }
 
 void CMainController::OnFtpStatus(int state, const CFtpJob& job) {
-  // Message 1034. The report travels as a copy instead of a blocking call: the exit sequence
-  // waits for the worker on this thread, and a worker blocked on this thread would never end.
+  // Message 1034. The report travels as a copy instead of a blocking call: the worker never
+  // waits for the main thread.
   auto copy = std::make_shared<const CFtpJob>(job);
-  QMetaObject::invokeMethod(
-      this, [state, copy] { LogFtpStatus(state, *copy); }, Qt::QueuedConnection);
+  PostCall([state, copy] { LogFtpStatus(state, *copy); });
+}
+
+void CMainController::PostPaneChange(EPane pane) {
+  PostCall([this, pane] {
+    switch (pane) {
+      case EPane::kDetections:
+        m_detectionsPane.Notice().Taken();
+        break;
+      case EPane::kSummary:
+        m_summaryPane.Notice().Taken();
+        break;
+      case EPane::kLog:
+        m_logPane.Notice().Taken();
+        break;
+    }
+    emit PaneChanged(pane);
+  });
 }
 
 void CMainController::customEvent(QEvent* event) {
+  if (event->type() == CPostedCallEvent::EventType()) {
+    static_cast<CPostedCallEvent*>(event)->Run();
+    return;
+  }
   if (event->type() != CWindowMessageEvent::EventType()) return;
-  const auto* message = static_cast<CWindowMessageEvent*>(event);
+  auto* message = static_cast<CWindowMessageEvent*>(event);
+  message->Received();
   switch (message->Id()) {
     case kMsgBoxState:
       OnBoxStateMessage(static_cast<int>(message->WParam()), static_cast<int>(message->LParam()));
@@ -366,19 +531,32 @@ void CMainController::Speak(const std::string& text) {
   if (m_voice) m_voice->Speak(text);
 }
 
-void CMainController::OnBoxStateMessage(int boxNumber, int lost) {
+void CMainController::OnBoxStateMessage(int /*boxNumber*/, int lost) {
   emit BoxStateChanged();
   if (m_box.IsConnected() || m_box.Link().IsActive()) return;
-  StopBoxThreadPumping();
-  if (lost != 0) {
+  // The thread is ending (a loss, a requested disconnection, or a connect window that ran
+  // out): the rest waits for its end, so that nothing starts it again before.
+  RequestBoxThreadStop(m_box);
+  if (lost != 0) m_lostPending = true;
+}
+
+void CMainController::OnBoxThreadEnded(int boxNumber) {
+  ReapBoxThread(m_box);
+  m_attempting = false;
+  const bool lost = std::exchange(m_lostPending, false);
+  const bool stoppedByOperator = std::exchange(m_stopAsked, false);
+  if (lost) {
     PlaySound(kSoundBoxLost);
-    if (AppSettings().GBoxReconnectSeconds != 0) {
+    if (AppSettings().GBoxReconnectSeconds != 0 && !stoppedByOperator && !m_exiting &&
+        !m_disconnecting) {
       LogFormat("Internal", 0,
                 "APP FOUND UNEXPECTED CNX ERROR for box %d and will restart BoxThread", boxNumber);
-      StartBoxThread(m_box, *this);
+      StartBox(EBoxThreadStart::kConnectWindow);
     }
   }
   RestartRefreshTimer();
+  emit BoxStateChanged();
+  for (std::function<void()>& then : std::exchange(m_afterThreadEnded, {})) then();
 }
 
 void CMainController::RefreshDetectionCounter() {
@@ -403,9 +581,4 @@ void CMainController::ShowNotice(const std::string& text) {
   m_notice = text;
   LogFormat("Internal", 0, "%s", text.c_str());
   emit NoticeShown(QString::fromStdString(text));
-}
-
-void CMainController::StopBoxThreadPumping() {
-  // Messages posted by the ending thread are handled meanwhile.
-  StopBoxThread(m_box, [] { QCoreApplication::processEvents(); });
 }

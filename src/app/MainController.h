@@ -2,10 +2,15 @@
 
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "base/LogPaneModel.h"
+#include "base/PaneChangeNotice.h"
+#include "boxes/BoxThread.h"
 #include "boxes/BoxThreadHost.h"
 #include "boxes/IpicoBox.h"
 #include "detections/DetectionCounter.h"
@@ -39,11 +44,17 @@ struct CBoxStateView {
 // Everything the main window does that is not drawing: the box and its thread, the timers,
 // the posted messages, the operator's commands, the sounds and the exit sequence. The window
 // shows its state and forwards commands; the headless mode drives it alone.
+//
+// Threads: every command, slot and signal runs on the main thread, and none of them waits:
+// the box thread, the direct-connection reader and the FTP worker post to this object, and
+// the sequences that must wait (a connect attempt, a disconnection with its pause, the exit)
+// run as steps driven by those posts and by timers.
 class CMainController : public QObject,
                         public IBoxThreadHost,
                         public IRecordingEvents,
                         public IDirectConnectionHost,
-                        public IFtpStatusSink {
+                        public IFtpStatusSink,
+                        public IPaneChangePoster {
   Q_OBJECT
 
  public:
@@ -62,19 +73,27 @@ class CMainController : public QObject,
   // start entries of the log file, the journal, the chip table, the day indicator, timers.
   void Open();
 
-  // Command 1001: connect the boxes, or disconnect them when the link is active.
+  // Command 1001: connect the boxes (one attempt on the box thread, reported back), or
+  // disconnect them when the link is active. Ignored while a disconnection is under way.
   void ConnectCommand();
   // Command 1113: the toggle was switched to pressed (true) or released (false).
   void ConnectToggle(bool pressed);
   // Commands 1125 and 1126 of the box menu.
   void BoxMenuConnect();
   void BoxMenuDisconnect();
-  // The exit sequence; false when the operator keeps the program running. skipQuestion
-  // stands for the Ctrl key held (and for a stop by signal): no sound, no question.
+  // Starts the exit sequence; false when the operator keeps the program running. skipQuestion
+  // stands for the Ctrl key held (and for a stop by signal): no sound, no question. The
+  // sequence goes on from the event loop and ends with ExitFinished.
   bool Exit(bool skipQuestion);
+  bool IsExiting() const { return m_exiting; }
+  bool IsExitFinished() const { return m_exitFinished; }
   // Command 1003: the direct-connection toggle switched on or off.
   void DirectToggle(bool on);
-  void DisconnectAll();
+  // Stops the box thread, pauses one second, closes the journal; then runs `then`. Returns at
+  // once; the wait cursor is on meanwhile.
+  void DisconnectAll(std::function<void()> then = {});
+  // Command 1008 (forget all recorded detections), with its question.
+  void ResetList();
   // Command 1017's result: the import dialog's detections merged or saved, then the counter.
   bool ImportDetections(CImportRequest& request, IImportProgressWindow& progress);
 
@@ -82,6 +101,10 @@ class CMainController : public QObject,
   void Alert(const std::string& text, bool showBox);
 
   CBoxStateView ShowBoxState() const;
+  // A sequence is under way that the operator waits for (the wait cursor).
+  bool IsBusy() const { return m_busy; }
+  // The box's thread runs (connecting, reading, or ending).
+  bool IsBoxThreadRunning() const;
   CDetectionCounterState CounterState() const { return m_counter; }
   bool ConnectToggleOn() const { return m_connectToggleOn; }
   const std::string& Notice() const { return m_notice; }
@@ -96,15 +119,20 @@ class CMainController : public QObject,
   CIpicoBox& Box() { return m_box; }
   CDetectionsPaneModel& DetectionsPane() { return m_detectionsPane; }
   CSummaryPaneModel& SummaryPane() { return m_summaryPane; }
+  // The log pane's lines; whoever shows the log attaches it (AttachLogWindow).
+  CLogPaneModel& LogPane() { return m_logPane; }
 
-  // IBoxThreadHost (box thread)
+  // IBoxThreadHost (box thread; each call posts to the main thread)
   void PostBoxState(int boxNumber, int lost) override;
-  void PlaySound(int resource) override;  // also IRecordingEvents
+  void PostConnectAttempt(int boxNumber, bool connected, std::string alertText) override;
+  void PostBoxThreadEnded(int boxNumber) override;
+  void PostSound(int resource) override;
   std::unique_ptr<IBoxLineSink> MakeLineSink(CTSensePendingQueue& queue,
                                              CLastBoxDetectionList& cache,
                                              const std::string& logLabel,
                                              const std::string& linkLabel) override;
-  // IRecordingEvents (any thread)
+  // IRecordingEvents (any thread; sounds and the counter are handled on the main thread)
+  void PlaySound(int resource) override;
   void RequestCounterRefresh() override;
   void ClearDetectionsPane() override;
   void ClearBoxCaches() override;
@@ -114,9 +142,21 @@ class CMainController : public QObject,
   void PostDirectText(std::string line) override;
   // IFtpStatusSink (FTP worker)
   void OnFtpStatus(int state, const CFtpJob& job) override;
+  // IPaneChangePoster (any thread)
+  void PostPaneChange(EPane pane) override;
+
+  // Runs fn on the main thread, from the event loop. Any thread.
+  void PostCall(std::function<void()> fn);
+
+  // At exit, a running FTP upload is given this long, then aborted.
+  static constexpr std::chrono::seconds kExitFtpGrace{10};
 
  signals:
   void BoxStateChanged();
+  void WaitCursorChanged(bool on);
+  // A pane model changed; its view reads what is new (main thread).
+  void PaneChanged(EPane pane);
+  void ExitFinished();
   void CounterChanged();
   void DayIndicatorChanged();
   void NoticeShown(const QString& text);
@@ -128,11 +168,21 @@ class CMainController : public QObject,
 
  private:
   void OnBoxStateMessage(int boxNumber, int lost);
+  void OnConnectAttempt(bool connected, const std::string& alertText);
+  void OnBoxThreadEnded(int boxNumber);
+  // Starts the box thread; a failure is shown as "not connected" (it is logged already).
+  bool StartBox(EBoxThreadStart start);
+  // Asks the box thread to end; an operator's stop, so no restart follows a loss.
+  void StopBox();
+  void WhenBoxThreadEnded(std::function<void()> then);
+  void FinishDisconnectAll();
+  void SetBusy(bool busy);
+  void ExitStep();
+  void FinishExit();
   void RefreshDetectionCounter();
   void UpdateDays();
   void RestartRefreshTimer();
   void ShowNotice(const std::string& text);
-  void StopBoxThreadPumping();
   void OnDirectStatus(int state);
   void OnDirectText(const std::string& text);
   void SendOpeningQueries();
@@ -146,6 +196,22 @@ class CMainController : public QObject,
   CIpicoBox m_box;
   CDetectionsPaneModel m_detectionsPane;
   CSummaryPaneModel m_summaryPane;
+  CLogPaneModel m_logPane;
+  // The box thread's sequences.
+  bool m_attempting = false;     // the connect command's attempt is under way
+  bool m_stopAsked = false;      // the operator (or the exit) stopped the thread: no restart
+  bool m_lostPending = false;    // a loss was reported; handled once the thread has ended
+  bool m_disconnecting = false;  // DisconnectAll is under way
+  std::vector<std::function<void()>> m_afterThreadEnded;
+  std::vector<std::function<void()>> m_afterDisconnect;
+  QTimer m_disconnectPause;
+  bool m_busy = false;
+  // The exit sequence.
+  bool m_exiting = false;
+  bool m_exitFinished = false;
+  bool m_exitFtpAborted = false;
+  std::chrono::steady_clock::time_point m_exitStart;
+  QTimer m_exitStepTimer;
   CDetectionCounterState m_counter;
   bool m_connectToggleOn = false;
   std::string m_notice;

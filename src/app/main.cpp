@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/CommandLine.h"
@@ -13,7 +14,6 @@
 #include "app/MainController.h"
 #include "app/SoundPlayer.h"
 #include "app/Startup.h"
-#include "app/StdoutLogPane.h"
 #include "app/Version.h"
 #include "app/WindowIds.h"
 #include "base/Log.h"
@@ -51,25 +51,23 @@ int RunHeadless(int argc, char** argv, bool direct) {
   std::string journalPath;
   if (!RunStartup(prompts, instance, false, journalPath)) return 1;
 
-  CStdoutLogPane pane;
-  AttachLogWindow(&pane);
+  // The log goes to standard output as it is written; there is no pane to show it in.
+  SetLogStdoutEcho(true);
+  AttachLogWindow(nullptr);
   int status = 0;
   {
     CMainController controller(prompts, sounds, journalPath);
-    controller.Open();
-    controller.BoxMenuConnect();  // the box thread connects, and reconnects after a loss
-    if (direct) controller.DirectToggle(true);
-
     // The detections pane of the window, as lines on standard output.
-    QTimer detectionsEcho;
     std::uint64_t shown = controller.DetectionsPane().AppendedCount();
-    QObject::connect(&detectionsEcho, &QTimer::timeout, [&] {
+    const auto echoDetections = [&] {
       for (const CDetectionItem& item : controller.DetectionsPane().ItemsAppendedSince(shown)) {
         std::fprintf(stdout, "%s\n", item.text.c_str());
       }
       std::fflush(stdout);
+    };
+    QObject::connect(&controller, &CMainController::PaneChanged, [&](EPane pane) {
+      if (pane == EPane::kDetections) echoDetections();
     });
-    detectionsEcho.start(200);
     // The detection-information fields of the window, as a line each time they change.
     QObject::connect(&controller, &CMainController::RunnerInfoChanged, [&] {
       const CRunnerInfo& info = controller.RunnerInfo();
@@ -77,14 +75,20 @@ int RunHeadless(int argc, char** argv, bool direct) {
                    info.rank.c_str());
       std::fflush(stdout);
     });
+    QObject::connect(&controller, &CMainController::ExitFinished, &app, [&] {
+      echoDetections();
+      app.quit();
+    });
+    controller.Open();
+    controller.BoxMenuConnect();  // the box thread connects, and reconnects after a loss
+    if (direct) controller.DirectToggle(true);
 
     QSocketNotifier stopNotifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated, [&] {
       char byte = 0;
       [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
       stopNotifier.setEnabled(false);
-      controller.Exit(true);
-      app.quit();
+      controller.Exit(true);  // ends with ExitFinished
     });
     status = app.exec();
   }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include <mutex>
 
 #include "base/Language.h"
+#include "base/LogPane.h"
+#include "base/LogPaneModel.h"
 #include "base/Settings.h"
 #include "base/SettingsCatalogue.h"
 #include "platform/ResourceMutex.h"
@@ -24,9 +27,12 @@ std::atomic<int> g_level{50};
 struct LoggerState {
   std::mutex fileMutex;  // apart from the pane's: a pane purge writes to the file
   std::string file;
-  std::mutex mutex;
-  ILogPane* pane = nullptr;
+  std::mutex mutex;  // the pane, the window flag and the count of additions under way
+  std::condition_variable idle;
+  CLogPaneModel* pane = nullptr;
+  int panesInUse = 0;
   bool windowExists = false;
+  std::atomic<bool> stdoutEcho{false};
 };
 
 LoggerState& State() {
@@ -77,16 +83,22 @@ void SetCurrentLogLevel(int level) {
   g_level.store(level, std::memory_order_relaxed);
 }
 
-void AttachLogWindow(ILogPane* pane) {
+void AttachLogWindow(CLogPaneModel* pane) {
   std::lock_guard lock(State().mutex);
   State().pane = pane;
   State().windowExists = true;
 }
 
 void DetachLogWindow() {
-  std::lock_guard lock(State().mutex);
+  std::unique_lock lock(State().mutex);
   State().pane = nullptr;
   State().windowExists = false;
+  // An addition under way finishes on the model it took; only then may the model go.
+  State().idle.wait(lock, [] { return State().panesInUse == 0; });
+}
+
+void SetLogStdoutEcho(bool on) {
+  State().stdoutEcho = on;
 }
 
 bool LogWindowExists() {
@@ -127,11 +139,25 @@ void LogMessage(int level, const std::string& text) {
   const std::string escaped = EscapeLineBreaks(text);
   // The addition goes on after a timed-out wait: a stuck pane never silences the log.
   CResourceLock paneLock(CResourceMutex::Named("LogWin"));
+  CLogPaneModel* pane = nullptr;
   {
     std::lock_guard lock(State().mutex);
-    if (State().pane) AddLogPaneLine(*State().pane, LogTimeStamp() + " " + escaped);
+    pane = State().pane;
+    if (pane) ++State().panesInUse;
+  }
+  // The logger's own lock is released: adding to the model (which posts its change notice)
+  // and writing the file call out of the logger.
+  const std::string shown = LogTimeStamp() + " " + escaped;
+  if (pane) AddLogPaneLine(*pane, shown);
+  if (State().stdoutEcho) {
+    std::fprintf(stdout, "%s\n", shown.c_str());
+    std::fflush(stdout);
   }
   AppendToLogFile(escaped);
+  if (pane) {
+    std::lock_guard lock(State().mutex);
+    if (--State().panesInUse == 0) State().idle.notify_all();
+  }
 }
 
 void LogFormat(const char* /*category*/, int level, const char* format, ...) {

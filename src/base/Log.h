@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "base/LogPane.h"
+class CLogPaneModel;
 
 // Logging: every message has a level (0 always shown ... 100 protocol traces); a message
 // of level L goes to the log pane and the log file when L <= the current level.
@@ -18,10 +18,15 @@ int CurrentLogLevel();
 void SetCurrentLogLevel(int level);  // start-up load; SetLogLevel is the operator's path
 
 // The main window (or the headless controller) exists from AttachLogWindow on; before it,
-// LogFormat drops its messages. The pane may be null (no pane to show lines in).
-void AttachLogWindow(ILogPane* pane);
+// LogFormat drops its messages. The pane model may be null (no pane to show lines in). Lines
+// reach the model from any thread; the window reads it on the main thread (LogPaneModel.h).
+// DetachLogWindow returns once no line is being added to the model, which may then go.
+void AttachLogWindow(CLogPaneModel* pane);
 void DetachLogWindow();
 bool LogWindowExists();
+// Without a window (headless, lumetra import): every line shown also goes to standard output,
+// in the order of the log file.
+void SetLogStdoutEcho(bool on);
 
 // Main-window operation: escapes line breaks and writes to the pane and the file.
 void LogMessage(int level, const std::string& text);

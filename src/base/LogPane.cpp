@@ -1,12 +1,11 @@
 #include "base/LogPane.h"
 
 #include "base/Log.h"
+#include "base/LogPaneModel.h"
 
-void AddLogPaneLine(ILogPane& pane, const std::string& line) {
-  pane.AppendLine(line);
-  if (pane.LineCount() > kLogPanePurgeAbove) {
+void AddLogPaneLine(CLogPaneModel& pane, const std::string& line) {
+  if (pane.Append(line)) {
     LogToFile("Purge Log Window content...");
-    pane.RemoveFirstLines(kLogPanePurgeCount);
     LogToFile("Purge Log Window done");
   }
 }

@@ -1,22 +1,9 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 
-// The log pane as the logger sees it; the window implements it, tests use CLogPaneModel.
-class ILogPane {
- public:
-  virtual ~ILogPane() = default;
-  // Adds a line at the end; the pane follows new lines.
-  virtual void AppendLine(const std::string& line) = 0;
-  virtual std::size_t LineCount() const = 0;
-  virtual void RemoveFirstLines(std::size_t count) = 0;
-  virtual void Clear() = 0;
-};
+class CLogPaneModel;
 
-inline constexpr std::size_t kLogPanePurgeAbove = 8000;
-inline constexpr std::size_t kLogPanePurgeCount = 2000;
-
-// Adds a line and, when the pane then holds more than 8000 lines, purges the oldest 2000
-// (with the two purge lines in the log file only).
-void AddLogPaneLine(ILogPane& pane, const std::string& line);
+// Adds a line to the log pane's model and, when that purged the oldest 2000 lines, writes the
+// two purge lines to the log file (not to the pane). Any thread.
+void AddLogPaneLine(CLogPaneModel& pane, const std::string& line);

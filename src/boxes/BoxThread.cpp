@@ -74,7 +74,7 @@ bool ConnectPhase(CIpicoBox& box, IBoxThreadHost& host, const std::string& logLa
   LogFormat("Box", 0, Tr("+ %s : Connection successful", "+ %s : Connexion effectuée avec succès"),
             logLabel.c_str());
   host.PostBoxState(box.BoxNumber(), kStateChanged);
-  host.PlaySound(kSoundBoxConnected);
+  host.PostSound(kSoundBoxConnected);
   box.SetConnecting(false);
   return true;
 }
@@ -126,62 +126,83 @@ void ReadLoop(CIpicoBox& box, IBoxThreadHost& host, const std::string& logLabel,
         break;
       }
     }
+    // Served just before the line is handled: a line read after the request never meets an
+    // entry from before it.
+    if (box.TakeCacheClearRequest()) box.Cache().Clear();
     if (sink) sink->HandleLine(line, MillisecondTick());
   }
 }
 
-void BoxThreadBody(CIpicoBox& box, IBoxThreadHost& host) {
+// The connect command's one attempt; true once connected and let through the read gate.
+bool OneAttempt(CIpicoBox& box, IBoxThreadHost& host) {
+  box.SetConnecting(true);
+  std::string failure;
+  const bool connected = ConnectBox(box, &failure);
+  box.SetConnecting(false);
+  host.PostConnectAttempt(box.BoxNumber(), connected, std::move(failure));
+  return connected && box.WaitAtReadGate();
+}
+
+void BoxThreadBody(CIpicoBox& box, IBoxThreadHost& host, EBoxThreadStart start) {
+  const int boxNumber = box.BoxNumber();
   // A thread that gets the processor only after its stop was asked must not connect again.
-  if (box.IsStopRequested()) {
-    box.SetThreadRunning(false);
-    return;
-  }
-  const std::string linkLabel = box.GetLabel();
-  const std::string logLabel = MakeLogLabel(box.BoxNumber(), linkLabel);
-  // The connect command connects before it starts the thread.
-  if (box.IsConnected() || ConnectPhase(box, host, logLabel)) {
-    ReadLoop(box, host, logLabel, linkLabel);
-    box.Close();
-    LogFormat("Box", 80, Tr("+ %s : Thread stopped", "+ %s : Arrêt thread"), logLabel.c_str());
-    LogFormat("Box", 80,
-              Tr("+ %s : Clear detections cache", "+ %s : Effacement du cache des détections"),
-              logLabel.c_str());
-    box.Cache().Clear();
+  if (!box.IsStopRequested()) {
+    const std::string linkLabel = box.GetLabel();
+    const std::string logLabel = MakeLogLabel(boxNumber, linkLabel);
+    const bool reading = start == EBoxThreadStart::kOneAttempt
+                             ? OneAttempt(box, host)
+                             : box.IsConnected() || ConnectPhase(box, host, logLabel);
+    if (reading || box.IsConnected()) {
+      // A stop at the read gate still goes through the loop's end: the link is closed there.
+      ReadLoop(box, host, logLabel, linkLabel);
+      box.Close();
+      LogFormat("Box", 80, Tr("+ %s : Thread stopped", "+ %s : Arrêt thread"), logLabel.c_str());
+      LogFormat("Box", 80,
+                Tr("+ %s : Clear detections cache", "+ %s : Effacement du cache des détections"),
+                logLabel.c_str());
+      box.Cache().Clear();
+    }
   }
   box.SetThreadRunning(false);
+  host.PostBoxThreadEnded(boxNumber);
 }
 
 }  // namespace
 
-bool StartBoxThread(CIpicoBox& box, IBoxThreadHost& host) {
-  if (box.IsThreadRunning()) return false;  // two threads would read one link
+bool StartBoxThread(CIpicoBox& box, IBoxThreadHost& host, EBoxThreadStart start) {
   std::thread& thread = box.Thread();
-  if (thread.joinable()) thread.join();  // ended on its own, not joined yet
+  if (box.IsThreadRunning()) return false;  // two threads would read one link
+  if (thread.joinable()) thread.join();     // ended already: the join returns at once
   box.SetStopRequested(false);
-  // Set before the thread exists, so that a stop asked at once still waits for it.
+  box.CloseReadGate();
+  // Set before the thread exists, so that a stop asked at once still sees it running.
   box.SetThreadRunning(true);
   try {
-    thread = std::thread(BoxThreadBody, std::ref(box), std::ref(host));
-  } catch (const std::system_error&) {
+    thread = std::thread(BoxThreadBody, std::ref(box), std::ref(host), start);
+  } catch (const std::system_error& error) {
     box.SetThreadRunning(false);
+    LogFormat("Box", 0, "## Box %d : the box thread cannot be started: %s", box.BoxNumber(),
+              error.what());
     return false;
   }
   return true;
 }
 
-void StopBoxThread(CIpicoBox& box, const std::function<void()>& pumpMessages) {
+void RequestBoxThreadStop(CIpicoBox& box) {
   box.SetStopRequested(true);
   if (box.IsConnected()) box.RequestDisconnect();
-  while (box.IsThreadRunning()) {
-    if (pumpMessages) pumpMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  // A message handled meanwhile may have stopped and joined it already.
-  std::thread& thread = box.Thread();
-  if (thread.joinable()) thread.join();
 }
 
-bool ConnectBox(CIpicoBox& box, IOperatorPrompts* prompts) {
+void LetBoxThreadRead(CIpicoBox& box) {
+  box.OpenReadGate();
+}
+
+void ReapBoxThread(CIpicoBox& box) {
+  std::thread& thread = box.Thread();
+  if (!box.IsThreadRunning() && thread.joinable()) thread.join();
+}
+
+bool ConnectBox(CIpicoBox& box, std::string* failureText) {
   if (!box.Link().HasPort()) return false;
   const std::string boxText = box.GetBoxText();
   std::string error;
@@ -197,9 +218,13 @@ bool ConnectBox(CIpicoBox& box, IOperatorPrompts* prompts) {
               box.BoxNumber(), host.c_str(), port, name.c_str());
     return true;
   }
-  Alert(FormatText(Tr("## %s : Cannot connect on %s:%d. DetectorId %s : %s",
-                      "## %s : Erreur de connexion sur %s:%d. Id. Détecteur %s : %s"),
-                   boxText.c_str(), host.c_str(), port, name.c_str(), error.c_str()),
-        prompts);
+  std::string alert = FormatText(Tr("## %s : Cannot connect on %s:%d. DetectorId %s : %s",
+                                    "## %s : Erreur de connexion sur %s:%d. Id. Détecteur %s : %s"),
+                                 boxText.c_str(), host.c_str(), port, name.c_str(), error.c_str());
+  if (failureText) {
+    *failureText = std::move(alert);
+  } else {
+    Alert(alert, nullptr);
+  }
   return false;
 }

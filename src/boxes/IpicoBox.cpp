@@ -13,7 +13,7 @@ CIpicoBox::CIpicoBox() : m_link(std::make_unique<CTcpComBox>()) {}
 CIpicoBox::~CIpicoBox() {
   if (m_thread.joinable()) {
     // The thread reads the link and the cache: it must end before they go.
-    m_stopRequested = true;
+    SetStopRequested(true);
     if (m_link->IsConnected()) m_link->RequestDisconnect();
     m_thread.join();
   }
@@ -49,6 +49,33 @@ std::string CIpicoBox::GetBoxText() const {
 
 bool CIpicoBox::IsConnected() const {
   return m_link != nullptr && m_link->IsConnected();
+}
+
+void CIpicoBox::SetStopRequested(bool requested) {
+  {
+    std::lock_guard lock(m_gateMutex);
+    m_stopRequested = requested;
+  }
+  m_gateChanged.notify_all();
+}
+
+void CIpicoBox::CloseReadGate() {
+  std::lock_guard lock(m_gateMutex);
+  m_readGateOpen = false;
+}
+
+void CIpicoBox::OpenReadGate() {
+  {
+    std::lock_guard lock(m_gateMutex);
+    m_readGateOpen = true;
+  }
+  m_gateChanged.notify_all();
+}
+
+bool CIpicoBox::WaitAtReadGate() {
+  std::unique_lock lock(m_gateMutex);
+  m_gateChanged.wait(lock, [this] { return m_readGateOpen || m_stopRequested; });
+  return !m_stopRequested;
 }
 
 bool CIpicoBox::ReplaceLink(std::unique_ptr<CComBox> link) {

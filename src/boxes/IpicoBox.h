@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -55,10 +57,25 @@ class CIpicoBox {
   const CTSensePendingQueue& PendingQueue() const { return m_pendingQueue; }
 
   bool IsStopRequested() const { return m_stopRequested; }
-  void SetStopRequested(bool requested) { m_stopRequested = requested; }
+  // Setting it also wakes a thread waiting at its read gate.
+  void SetStopRequested(bool requested);
   bool IsThreadRunning() const { return m_threadRunning; }
   void SetThreadRunning(bool running) { m_threadRunning = running; }
   std::thread& Thread() { return m_thread; }
+  // A thread was started and not joined yet (it may have ended).
+  bool HasUnjoinedThread() const { return m_thread.joinable(); }
+
+  // The repeated-read cache belongs to the box thread: others ask it to clear the cache, and
+  // the thread does so at its next turn.
+  void RequestCacheClear() { m_cacheClearRequested = true; }
+  bool TakeCacheClearRequest() { return m_cacheClearRequested.exchange(false); }
+
+  // The gate a thread of the connect command waits at between its connection and its first
+  // read: closed at each start, opened by the main thread. WaitAtReadGate returns true once
+  // open, false when a stop was asked meanwhile.
+  void CloseReadGate();
+  void OpenReadGate();
+  bool WaitAtReadGate();
 
  private:
   CLastBoxDetectionList m_cache{kBoxDetectionCacheLimit};
@@ -67,6 +84,10 @@ class CIpicoBox {
   // Each written by one thread and read by the other.
   std::atomic<bool> m_stopRequested{false};
   std::atomic<bool> m_threadRunning{false};
+  std::atomic<bool> m_cacheClearRequested{false};
+  std::mutex m_gateMutex;
+  std::condition_variable m_gateChanged;
+  bool m_readGateOpen = false;
   CTSensePendingQueue m_pendingQueue;
   std::thread m_thread;
 };

@@ -8,24 +8,31 @@
 #include "platform/ResourceMutex.h"
 
 void CDetectionsPaneModel::Append(CDetectionItem item, bool follow) {
-  std::lock_guard lock(m_mutex);
-  const std::size_t previousTop = m_topLine;
-  m_items.push_back(std::move(item));
-  ++m_appended;
-  if (follow) m_topLine = std::min(previousTop + 1, m_items.size() - 1);
-  if (m_items.size() <= kDetectionsPurgeAbove) return;
-
-  // The log file only: a purge line in the log pane would be noise for the operator.
-  LogToFile("Purge Detections Window content...");
-  m_items.erase(m_items.begin(),
-                m_items.begin() + static_cast<std::ptrdiff_t>(kDetectionsPurgeCount));
-  if (follow) {
-    ShowLastLinesLocked();
-  } else {
-    // Not following: keep the lines the operator is reading in view.
-    m_topLine = m_topLine > kDetectionsPurgeCount ? m_topLine - kDetectionsPurgeCount : 0;
+  bool purged = false;
+  {
+    std::lock_guard lock(m_mutex);
+    const std::size_t previousTop = m_topLine;
+    m_items.push_back(std::move(item));
+    ++m_appended;
+    if (follow) m_topLine = std::min(previousTop + 1, m_items.size() - 1);
+    if (m_items.size() > kDetectionsPurgeAbove) {
+      m_items.erase(m_items.begin(),
+                    m_items.begin() + static_cast<std::ptrdiff_t>(kDetectionsPurgeCount));
+      if (follow) {
+        ShowLastLinesLocked();
+      } else {
+        // Not following: keep the lines the operator is reading in view.
+        m_topLine = m_topLine > kDetectionsPurgeCount ? m_topLine - kDetectionsPurgeCount : 0;
+      }
+      purged = true;
+    }
   }
-  LogToFile("Purge Detections Window done");
+  if (purged) {
+    // The log file only: a purge line in the log pane would be noise for the operator.
+    LogToFile("Purge Detections Window content...");
+    LogToFile("Purge Detections Window done");
+  }
+  m_notice.Changed();
 }
 
 std::uint64_t CDetectionsPaneModel::AppendedCount() const {
@@ -43,9 +50,17 @@ std::vector<CDetectionItem> CDetectionsPaneModel::ItemsAppendedSince(std::uint64
 }
 
 void CDetectionsPaneModel::Clear() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_items.clear();
+    m_topLine = 0;
+  }
+  m_notice.Changed();
+}
+
+std::uint64_t CDetectionsPaneModel::FirstKept() const {
   std::lock_guard lock(m_mutex);
-  m_items.clear();
-  m_topLine = 0;
+  return m_appended - m_items.size();
 }
 
 std::size_t CDetectionsPaneModel::LineCount() const {

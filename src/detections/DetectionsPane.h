@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/PaneChangeNotice.h"
 #include "core/Chrono.h"
 #include "detections/ZidResult.h"
 
@@ -25,14 +26,23 @@ inline constexpr std::size_t kDetectionsLastLinesShown = 15;
 
 // The detections pane without drawing: its lines and its top line. Box threads add while the
 // main thread reads, clears and selects, and an addition goes on after a timed-out
-// "Detections" wait, so the model guards its own items.
+// "Detections" wait, so the model guards its own items. Lines only ever leave from the front
+// (purge) or all at once (clear): a view that remembers how many lines it has seen catches up
+// with AppendedCount, FirstKept and ItemsAppendedSince when the change notice reaches the main
+// thread.
 class CDetectionsPaneModel {
  public:
+  CDetectionsPaneModel() : m_notice(EPane::kDetections) {}
+  CDetectionsPaneModel(const CDetectionsPaneModel&) = delete;
+  CDetectionsPaneModel& operator=(const CDetectionsPaneModel&) = delete;
+
   // Adds a line at the end; the top line follows when follow is set. Above 12000 lines the
   // oldest 2000 go (with the two purge lines in the log file), in the same locked step so two
   // adders never purge twice.
   void Append(CDetectionItem item, bool follow);
   void Clear();
+  // The operator removed or restored detections: the lines stay, their marks change.
+  void MarksChanged() { m_notice.Changed(); }
 
   std::size_t LineCount() const;
   std::vector<CDetectionItem> Items() const;
@@ -52,6 +62,10 @@ class CDetectionsPaneModel {
   // The items added after the first `count` ones that are still in the pane; count becomes
   // the number of lines added so far, in the same step.
   std::vector<CDetectionItem> ItemsAppendedSince(std::uint64_t& count) const;
+  // The number (counted like AppendedCount) of the first line still in the pane.
+  std::uint64_t FirstKept() const;
+
+  CPaneChangeNotice& Notice() { return m_notice; }
 
  private:
   void ShowLastLinesLocked();
@@ -60,6 +74,7 @@ class CDetectionsPaneModel {
   std::deque<CDetectionItem> m_items;
   std::size_t m_topLine = 0;
   std::uint64_t m_appended = 0;
+  CPaneChangeNotice m_notice;
 };
 
 // Any thread: under the "Detections" lock, adds the line "<time of day> ¤ <text>" with the

@@ -6,22 +6,53 @@
 #include "platform/ResourceMutex.h"
 
 void CSummaryPaneModel::Append(CSummaryItem item) {
-  std::lock_guard lock(m_mutex);
-  const std::size_t previousTop = m_topLine;
-  m_items.push_back(std::move(item));
-  m_topLine = std::min(previousTop + 1, m_items.size() - 1);
-  if (m_items.size() < kSummaryPurgeAt) return;
-
-  LogToFile("Purge Summary Window content...");
-  m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(kSummaryPurgeCount));
-  m_topLine = m_topLine > kSummaryPurgeCount ? m_topLine - kSummaryPurgeCount : 0;
-  LogToFile("Purge Summary Window done");
+  bool purged = false;
+  {
+    std::lock_guard lock(m_mutex);
+    const std::size_t previousTop = m_topLine;
+    m_items.push_back(std::move(item));
+    ++m_appended;
+    m_topLine = std::min(previousTop + 1, m_items.size() - 1);
+    if (m_items.size() >= kSummaryPurgeAt) {
+      m_items.erase(m_items.begin(),
+                    m_items.begin() + static_cast<std::ptrdiff_t>(kSummaryPurgeCount));
+      m_topLine = m_topLine > kSummaryPurgeCount ? m_topLine - kSummaryPurgeCount : 0;
+      purged = true;
+    }
+  }
+  if (purged) {
+    LogToFile("Purge Summary Window content...");
+    LogToFile("Purge Summary Window done");
+  }
+  m_notice.Changed();
 }
 
 void CSummaryPaneModel::Clear() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_items.clear();
+    m_topLine = 0;
+  }
+  m_notice.Changed();
+}
+
+std::uint64_t CSummaryPaneModel::AppendedCount() const {
   std::lock_guard lock(m_mutex);
-  m_items.clear();
-  m_topLine = 0;
+  return m_appended;
+}
+
+std::uint64_t CSummaryPaneModel::FirstKept() const {
+  std::lock_guard lock(m_mutex);
+  return m_appended - m_items.size();
+}
+
+std::vector<CSummaryItem> CSummaryPaneModel::ItemsAppendedSince(std::uint64_t& count) const {
+  std::lock_guard lock(m_mutex);
+  const std::uint64_t firstKept = m_appended - m_items.size();
+  const std::uint64_t first = std::max(count, firstKept);
+  count = m_appended;
+  if (first >= m_appended) return {};
+  return {m_items.begin() + static_cast<std::ptrdiff_t>(first - firstKept), m_items.end()};
 }
 
 std::size_t CSummaryPaneModel::LineCount() const {

@@ -33,6 +33,18 @@ void StopFtpTransfers(bool wait) {
   ProcessWorker().StopTransfers(wait);
 }
 
+void BeginStopFtpTransfers() {
+  ProcessWorker().BeginStop();
+}
+
+bool IsFtpBusy() {
+  return ProcessWorker().IsBusy();
+}
+
+void AbortFtpTransfer() {
+  ProcessWorker().AbortRunning();
+}
+
 void SetFtpStatusSink(IFtpStatusSink* sink) {
   ProcessWorker().SetSink(sink);
 }

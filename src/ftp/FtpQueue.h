@@ -26,6 +26,14 @@ void StartFtpThread(IFtpStatusSink* sink);
 // since a report may already be under way when the silence starts.
 void StopFtpTransfers(bool wait);
 
+// For a caller that must not wait (the exit sequence on the main thread): drops every queued
+// job and silences the reports; the running job, if any, goes on. Never waits.
+void BeginStopFtpTransfers();
+// A job is being performed.
+bool IsFtpBusy();
+// Asks the running job to stop (an aborted upload leaves no partial file behind). Never waits.
+void AbortFtpTransfer();
+
 // Replaces the sink given to StartFtpThread (null: no reports), for an owner that goes away
 // before the process does. A report being delivered finishes on the previous sink. A sink (not
 // null) lifts the silence of an earlier StopFtpTransfers(true): its owner wants the reports.

@@ -54,6 +54,15 @@ void CFtpWorker::StopTransfers(bool wait) {
   }
 }
 
+void CFtpWorker::BeginStop() {
+  std::deque<std::unique_ptr<CFtpJob>> dropped;
+  {
+    std::lock_guard lock(m_mutex);
+    dropped.swap(m_queue);
+  }
+  m_quiet = true;
+}
+
 void CFtpWorker::Shutdown() {
   std::lock_guard control(m_controlMutex);
   std::deque<std::unique_ptr<CFtpJob>> dropped;

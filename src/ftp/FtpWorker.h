@@ -44,6 +44,10 @@ class CFtpWorker : private IFtpJobHost {
   // aborts the job (!wait), checking every kStopCheck until it has ended. Called from a report
   // it only sets the flags, as the job cannot end while its report runs.
   void StopTransfers(bool wait);
+  // Drops every queued job and silences the reports; never waits.
+  void BeginStop();
+  // Asks the running job to stop; never waits.
+  void AbortRunning() { m_abort = true; }
   // Drops the queue, silences the reports, aborts the running job and ends the thread; returns
   // once the thread has ended. Not from a report.
   void Shutdown();

@@ -3,7 +3,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 
 CResourceMutex& CResourceMutex::Named(std::string_view name) {
   static std::mutex registryMutex;
@@ -17,10 +16,16 @@ CResourceMutex& CResourceMutex::Named(std::string_view name) {
 }
 
 bool CResourceMutex::Lock(std::chrono::milliseconds wait) {
-  const auto start = std::chrono::steady_clock::now();
-  if (!m_mutex.try_lock_for(wait)) return false;
-  if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(2)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  std::unique_lock lock(m_mutex);
+  if (!m_released.wait_for(lock, wait, [this] { return !m_held; })) return false;
+  m_held = true;
   return true;
+}
+
+void CResourceMutex::Unlock() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_held = false;
+  }
+  m_released.notify_one();
 }

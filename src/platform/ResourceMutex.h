@@ -1,12 +1,17 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string_view>
 
 // The process-wide named locks of the panes ("Detections", "Summary", "LogWin"). A locker
-// waits at most 2000 ms; when the wait succeeded but took more than 2 ms, it then sleeps
-// 20 ms before going on, which lets a busy window thread catch up.
+// waits at most 2000 ms. A locker never sleeps while it holds the lock: the window no longer
+// draws under it, so there is no window thread to let catch up, and a sleep there would only
+// hold up every other thread that logs or adds a line.
+//
+// Built from a plain mutex and a condition variable rather than std::timed_mutex, whose timed
+// wait ThreadSanitizer cannot see with this toolchain.
 class CResourceMutex {
  public:
   static constexpr std::chrono::milliseconds kWait{2000};
@@ -16,10 +21,12 @@ class CResourceMutex {
 
   // True when the lock was taken; false when the wait timed out.
   bool Lock(std::chrono::milliseconds wait = kWait);
-  void Unlock() { m_mutex.unlock(); }
+  void Unlock();
 
  private:
-  std::timed_mutex m_mutex;
+  std::mutex m_mutex;
+  std::condition_variable m_released;
+  bool m_held = false;
 };
 
 // Scoped locker: work that it guards goes on after a timed-out wait too, so it must not

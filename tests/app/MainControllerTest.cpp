@@ -156,7 +156,8 @@ TEST_F(MainControllerTest, DetectionsFlowFromTheBoxIntoTheJournal) {
   CMainController& controller = Open();
   controller.ConnectCommand();
   ASSERT_TRUE(box.Accept());
-  EXPECT_TRUE(controller.ConnectToggleOn());
+  // The attempt runs on the box thread and reports back.
+  ASSERT_TRUE(PumpUntil([&] { return controller.ConnectToggleOn(); }));
   EXPECT_THAT(m_sounds.Played(), Contains(kSoundConnected));
   ASSERT_TRUE(box.Send(DetectionLine(1001, 1) + DetectionLine(77, 2)));
   ASSERT_TRUE(PumpUntil([&] { return Journal().size() > 0 && ValidResultCount() == 2; }));
@@ -216,6 +217,7 @@ TEST_F(MainControllerTest, DisconnectToggleAnsweredNoKeepsReading) {
   CMainController& controller = Open();
   controller.ConnectCommand();
   ASSERT_TRUE(box.Accept());
+  ASSERT_TRUE(PumpUntil([&] { return controller.ConnectToggleOn(); }));
   m_prompts.answers = {false};
   controller.ConnectToggle(false);
   EXPECT_THAT(m_prompts.questions,
@@ -225,6 +227,8 @@ TEST_F(MainControllerTest, DisconnectToggleAnsweredNoKeepsReading) {
 
   m_prompts.answers = {true};
   controller.ConnectToggle(false);
+  EXPECT_TRUE(controller.IsBusy());  // the wait cursor, while the disconnection goes on
+  ASSERT_TRUE(PumpUntil([&] { return !controller.IsBusy(); }));
   EXPECT_FALSE(controller.Box().Link().IsActive());
   EXPECT_FALSE(IsJournalOpen());
   // An operator's disconnection is no loss: no alarm sound, no restart.
@@ -238,6 +242,7 @@ TEST_F(MainControllerTest, ExitAsksAndEndsEverything) {
   CMainController& controller = Open();
   controller.ConnectCommand();
   ASSERT_TRUE(box.Accept());
+  ASSERT_TRUE(PumpUntil([&] { return controller.ConnectToggleOn(); }));
   ASSERT_TRUE(box.Send(DetectionLine(1001, 1)));
   ASSERT_TRUE(PumpUntil([&] { return ValidResultCount() == 1; }));
 
@@ -250,6 +255,7 @@ TEST_F(MainControllerTest, ExitAsksAndEndsEverything) {
 
   EXPECT_TRUE(controller.Exit(true));  // Ctrl held: no question
   EXPECT_EQ(m_prompts.questions.size(), 1u);
+  ASSERT_TRUE(PumpUntil([&] { return controller.IsExitFinished(); }));
   EXPECT_FALSE(controller.Box().Link().IsActive());
   EXPECT_FALSE(IsJournalOpen());
   EXPECT_EQ(GetChipTableCount(), 0);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/Language.h"
+#include "base/LogPane.h"
 #include "base/LogPaneModel.h"
 #include "base/Settings.h"
 #include "base/SettingsCatalogue.h"

@@ -27,6 +27,7 @@
 #include "base/SettingsCatalogue.h"
 #include "base/Sounds.h"
 #include "boxes/IpicoBox.h"
+#include "boxes/LastBoxDetectionList.h"
 #include "boxes/TSensePendingQueue.h"
 #include "boxes/TSenseProtocol.h"
 #include "boxes/TcpComBox.h"
@@ -79,23 +80,33 @@ class CRecordingHost : public IBoxThreadHost {
     std::size_t cacheCountAtStart = 0;
     pid_t threadId = 0;
     std::vector<std::string> lines;
+    std::vector<std::size_t> cacheCounts;  // the cache's size as each line came
   };
 
   void PostBoxState(int boxNumber, int lost) override {
     std::lock_guard lock(m_mutex);
     m_posts.push_back({boxNumber, lost});
   }
-  void PlaySound(int resource) override {
+  void PostSound(int resource) override {
     std::lock_guard lock(m_mutex);
     m_sounds.push_back(resource);
+  }
+  void PostConnectAttempt(int boxNumber, bool connected, std::string alertText) override {
+    std::lock_guard lock(m_mutex);
+    m_attempts.push_back({boxNumber, connected, std::move(alertText)});
+  }
+  void PostBoxThreadEnded(int boxNumber) override {
+    std::lock_guard lock(m_mutex);
+    m_ended.push_back(boxNumber);
+    m_postsAtEnd = m_posts.size();
   }
   std::unique_ptr<IBoxLineSink> MakeLineSink(CTSensePendingQueue& queue,
                                              CLastBoxDetectionList& cache,
                                              const std::string& logLabel,
                                              const std::string& linkLabel) override {
     std::lock_guard lock(m_mutex);
-    m_sinks.push_back({logLabel, linkLabel, cache.Count(), gettid(), {}});
-    return std::make_unique<CSink>(*this, m_sinks.size() - 1, queue);
+    m_sinks.push_back({logLabel, linkLabel, cache.Count(), gettid(), {}, {}});
+    return std::make_unique<CSink>(*this, m_sinks.size() - 1, queue, cache);
   }
 
   std::vector<CPost> Posts() const {
@@ -105,6 +116,24 @@ class CRecordingHost : public IBoxThreadHost {
   std::vector<int> Sounds() const {
     std::lock_guard lock(m_mutex);
     return m_sounds;
+  }
+  struct CAttempt {
+    int boxNumber;
+    bool connected;
+    std::string alertText;
+  };
+  std::vector<CAttempt> Attempts() const {
+    std::lock_guard lock(m_mutex);
+    return m_attempts;
+  }
+  std::vector<int> Ended() const {
+    std::lock_guard lock(m_mutex);
+    return m_ended;
+  }
+  // How many state posts came before the end was posted.
+  std::size_t PostsAtEnd() const {
+    std::lock_guard lock(m_mutex);
+    return m_postsAtEnd;
   }
   std::size_t SinkCount() const {
     std::lock_guard lock(m_mutex);
@@ -118,13 +147,17 @@ class CRecordingHost : public IBoxThreadHost {
  private:
   class CSink : public IBoxLineSink {
    public:
-    CSink(CRecordingHost& host, std::size_t index, CTSensePendingQueue& queue)
-        : m_host(host), m_index(index), m_queue(queue) {}
+    CSink(CRecordingHost& host, std::size_t index, CTSensePendingQueue& queue,
+          CLastBoxDetectionList& cache)
+        : m_host(host), m_index(index), m_queue(queue), m_cache(cache) {}
+    // Like the intake, on the box thread: each line's text goes to the cache.
     void HandleLine(const std::string& line, uint32_t /*takenAtTick*/) override {
       {
         std::lock_guard lock(m_host.m_mutex);
         m_host.m_sinks[m_index].lines.push_back(line);
+        m_host.m_sinks[m_index].cacheCounts.push_back(m_cache.Count());
       }
+      m_cache.Update(line, CChrono());
       if (line.starts_with("chips ")) {
         std::istringstream chips(line.substr(6));
         std::string chip;
@@ -138,13 +171,25 @@ class CRecordingHost : public IBoxThreadHost {
     CRecordingHost& m_host;
     std::size_t m_index;
     CTSensePendingQueue& m_queue;
+    CLastBoxDetectionList& m_cache;
   };
 
   mutable std::mutex m_mutex;
   std::vector<CPost> m_posts;
   std::vector<int> m_sounds;
+  std::vector<CAttempt> m_attempts;
+  std::vector<int> m_ended;
+  std::size_t m_postsAtEnd = 0;
   std::vector<CSinkRecord> m_sinks;
 };
+
+// What the main window does: asks the thread to end, and joins it once it has ended.
+bool StopAndReap(CIpicoBox& box, milliseconds timeout = milliseconds(5000)) {
+  RequestBoxThreadStop(box);
+  const bool ended = Eventually([&] { return !box.IsThreadRunning(); }, timeout);
+  if (ended) ReapBoxThread(box);
+  return ended;
+}
 
 class CRecordingPrompts : public IOperatorPrompts {
  public:
@@ -173,7 +218,7 @@ class BoxThreadTest : public ::testing::Test {
     UsePort(m_listener.Port());
   }
   void TearDown() override {
-    StopBoxThread(m_box, nullptr);
+    StopAndReap(m_box);
     SetFrenchLanguage(false);
   }
 
@@ -229,10 +274,12 @@ TEST_F(BoxThreadTest, ConnectsAndHandsEveryLineInOrderToItsSink) {
   EXPECT_FALSE(m_box.IsConnecting());
   EXPECT_FALSE(StartBoxThread(m_box, m_host));  // one thread per box
 
-  StopBoxThread(m_box, nullptr);
-  EXPECT_FALSE(m_box.IsThreadRunning());
+  ASSERT_TRUE(StopAndReap(m_box));
   EXPECT_FALSE(m_box.IsConnected());
   EXPECT_TRUE(peer.WaitForEnd(2000));
+  // The end is posted once, after every other post.
+  EXPECT_EQ(m_host.Ended(), std::vector<int>{1});
+  EXPECT_EQ(m_host.PostsAtEnd(), m_host.Posts().size());
   std::vector<std::string> expected = {
       Line("Attempt to connect during 5 seconds"),
       Initialized(),
@@ -257,7 +304,7 @@ TEST_F(BoxThreadTest, EachThreadStartGetsANewSink) {
   const CLoopbackPeer first = StartConnected();
   ASSERT_TRUE(first.Send("one\r"));
   ASSERT_TRUE(Eventually([&] { return m_host.Sink(0).lines.size() == 1; }));
-  StopBoxThread(m_box, nullptr);
+  ASSERT_TRUE(StopAndReap(m_box));
 
   const CLoopbackPeer second = StartConnected();
   ASSERT_TRUE(second.Send("two\r"));
@@ -323,8 +370,9 @@ TEST_F(BoxThreadTest, ALostLinkIsReportedOnceAndEndsTheThread) {
                                      Line("Thread stopped"),
                                      Line("Clear detections cache"),
                                  }));
-    StopBoxThread(m_box, nullptr);
+    ASSERT_TRUE(StopAndReap(m_box));
     EXPECT_EQ(host.Posts().size(), 1u);
+    EXPECT_EQ(host.Ended(), std::vector<int>{1});
   }
 }
 
@@ -380,12 +428,10 @@ TEST_F(BoxThreadTest, StoppingWhileConnectingEndsTheThreadWithoutAPost) {
   ASSERT_TRUE(StartBoxThread(m_box, m_host));
   ASSERT_TRUE(Eventually([&] { return !m_host.Posts().empty(); }));
 
-  int pumps = 0;
   const Clock::time_point start = Clock::now();
-  StopBoxThread(m_box, [&] { ++pumps; });
-  EXPECT_LT(Clock::now() - start, milliseconds(2000));
-  EXPECT_GT(pumps, 0);
-  EXPECT_FALSE(m_box.IsThreadRunning());
+  RequestBoxThreadStop(m_box);
+  EXPECT_LT(Clock::now() - start, milliseconds(50));  // the request never waits
+  ASSERT_TRUE(StopAndReap(m_box, milliseconds(3000)));
   EXPECT_FALSE(m_box.IsConnecting());
   for (const CPost& post : m_host.Posts()) EXPECT_EQ(post, (CPost{1, 0}));
   EXPECT_EQ(LogFileMessages(), (std::vector<std::string>{
@@ -433,16 +479,11 @@ TEST_F(BoxThreadTest, AStopAskedWhileConnectingHoldsEvenWhenTheConnectionSucceed
   ASSERT_TRUE(gate.WaitEntered());
 
   // The stop is asked while the link is not connected yet; the connection then succeeds.
-  const Clock::time_point start = Clock::now();
-  bool rescued = false;
-  StopBoxThread(m_box, [&] {
-    gate.Release();
-    if (!rescued && Clock::now() - start > milliseconds(5000)) {
-      rescued = true;  // the thread went on reading: end it so that the test can report
-      m_box.RequestDisconnect();
-    }
-  });
-  EXPECT_FALSE(rescued);
+  RequestBoxThreadStop(m_box);
+  gate.Release();
+  const bool ended = Eventually([&] { return !m_box.IsThreadRunning(); });
+  if (!ended) m_box.RequestDisconnect();  // it went on reading: end it so the test can report
+  EXPECT_TRUE(ended);
   EXPECT_FALSE(m_box.IsConnected());
   EXPECT_EQ(LogFileMessages(), (std::vector<std::string>{
                                    Line("Attempt to connect during 5 seconds"),
@@ -456,47 +497,111 @@ TEST_F(BoxThreadTest, AStopAskedWhileConnectingHoldsEvenWhenTheConnectionSucceed
 
 // --- Texts, connect command, lifetime ---
 
-TEST_F(BoxThreadTest, ConnectBoxLogsItsOutcome) {
+TEST_F(BoxThreadTest, ConnectBoxLogsItsOutcomeAndRaisesOrHandsBackTheAlert) {
   const CRefusingPort refusing;
   struct CCase {
     const char* what;
     std::string host;
     int port;
     bool connected;
-    std::vector<std::string> log;  // filled below, once the port is known
   };
-  std::vector<CCase> cases = {
-      {"connected", "127.0.0.1", m_listener.Port(), true, {}},
-      {"refused", "127.0.0.1", refusing.Port(), false, {}},
-      {"unknown host", "no-such-host.invalid", 10000, false, {}},
-      {"no port", "127.0.0.1", 0, false, {}},
+  const std::vector<CCase> cases = {
+      {"connected", "127.0.0.1", m_listener.Port(), true},
+      {"refused", "127.0.0.1", refusing.Port(), false},
+      {"unknown host", "no-such-host.invalid", 10000, false},
+      {"no port", "127.0.0.1", 0, false},
   };
-  for (CCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteWholeFile(LogFile(), "");
-    m_box.Close();
-    m_box.SetParameters("31", c.host, c.port);
-    CRecordingPrompts prompts;
-    EXPECT_EQ(ConnectBox(m_box, &prompts), c.connected);
-    EXPECT_EQ(m_box.IsConnected(), c.connected);
-    const std::string place = c.host + ":" + std::to_string(c.port);
-    const std::string label =
-        "Box 1 [" + c.host.substr(c.host.rfind('.') + 1) + ":" + std::to_string(c.port) + " 31]";
-    std::vector<std::string> shown;
-    std::vector<std::string> log;
-    if (c.connected) {
-      log = {"+ Box 1 initialized on " + place + ". Detector Id. 31"};
-    } else if (c.port != 0) {
-      const std::string reason =
-          c.host == "127.0.0.1" ? "Unable to Connect" : "Error gethostbyname";
-      const std::string alert =
-          "## " + label + " : Cannot connect on " + place + ". DetectorId 31 : " + reason;
-      shown = {alert};
-      log = {"######## " + alert};
+  for (const CCase& c : cases) {
+    for (const bool handBack : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (handBack ? ", alert handed back" : ", alert raised"));
+      WriteWholeFile(LogFile(), "");
+      m_box.Close();
+      m_box.SetParameters("31", c.host, c.port);
+      std::string failure;
+      EXPECT_EQ(ConnectBox(m_box, handBack ? &failure : nullptr), c.connected);
+      EXPECT_EQ(m_box.IsConnected(), c.connected);
+      const std::string place = c.host + ":" + std::to_string(c.port);
+      const std::string label =
+          "Box 1 [" + c.host.substr(c.host.rfind('.') + 1) + ":" + std::to_string(c.port) + " 31]";
+      std::string alert;
+      std::vector<std::string> log;
+      if (c.connected) {
+        log = {"+ Box 1 initialized on " + place + ". Detector Id. 31"};
+      } else if (c.port != 0) {
+        const std::string reason =
+            c.host == "127.0.0.1" ? "Unable to Connect" : "Error gethostbyname";
+        alert = "## " + label + " : Cannot connect on " + place + ". DetectorId 31 : " + reason;
+        if (!handBack) log = {"######## " + alert};
+      }
+      EXPECT_EQ(failure, handBack ? alert : "");
+      EXPECT_EQ(LogFileMessages(), log);
     }
-    EXPECT_EQ(prompts.messages, shown);
-    EXPECT_EQ(LogFileMessages(), log);
   }
+}
+
+// --- The connect command's one attempt ---
+
+TEST_F(BoxThreadTest, OneAttemptWaitsAtTheGateUntilTheMainThreadLetsItRead) {
+  ASSERT_TRUE(StartBoxThread(m_box, m_host, EBoxThreadStart::kOneAttempt));
+  CLoopbackPeer peer = m_listener.Accept();
+  ASSERT_TRUE(peer.Valid());
+  ASSERT_TRUE(Eventually([&] { return m_host.Attempts().size() == 1; }));
+  EXPECT_TRUE(m_host.Attempts()[0].connected);
+  EXPECT_EQ(m_host.Attempts()[0].alertText, "");
+  ASSERT_TRUE(peer.Send("early\r"));
+  std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_EQ(m_host.SinkCount(), 0u);  // nothing is read before the gate opens
+  EXPECT_TRUE(m_box.IsConnected());
+
+  LetBoxThreadRead(m_box);
+  ASSERT_TRUE(Eventually([&] { return m_host.Sink(0).lines.size() == 1; }));
+  EXPECT_EQ(m_host.Sink(0).lines, std::vector<std::string>{"early"});
+  // No connect window: the attempt is the command's; no connection sound from the thread.
+  EXPECT_TRUE(m_host.Sounds().empty());
+  EXPECT_TRUE(m_host.Posts().empty());
+  ASSERT_TRUE(StopAndReap(m_box));
+  EXPECT_EQ(LogFileMessages(), (std::vector<std::string>{
+                                   Initialized(),
+                                   Line("Starting thread - check-ms: 1ms"),
+                                   Line("Disconnection requested"),
+                                   Line("Thread stopped"),
+                                   Line("Clear detections cache"),
+                               }));
+}
+
+TEST_F(BoxThreadTest, AFailedOneAttemptHandsBackItsAlertAndEnds) {
+  const CRefusingPort refusing;
+  UsePort(refusing.Port());
+  ASSERT_TRUE(StartBoxThread(m_box, m_host, EBoxThreadStart::kOneAttempt));
+  ASSERT_TRUE(Eventually([&] { return m_host.Ended().size() == 1; }));
+  ASSERT_EQ(m_host.Attempts().size(), 1u);
+  EXPECT_FALSE(m_host.Attempts()[0].connected);
+  EXPECT_EQ(m_host.Attempts()[0].alertText, CannotConnect("Unable to Connect"));
+  EXPECT_FALSE(m_box.Link().IsActive());
+  EXPECT_TRUE(m_host.Posts().empty());
+  EXPECT_TRUE(LogFileMessages().empty());  // the main thread raises the alert
+  ReapBoxThread(m_box);
+}
+
+TEST_F(BoxThreadTest, AStopAtTheGateClosesTheLinkWithoutReading) {
+  ASSERT_TRUE(StartBoxThread(m_box, m_host, EBoxThreadStart::kOneAttempt));
+  CLoopbackPeer peer = m_listener.Accept();
+  ASSERT_TRUE(Eventually([&] { return m_host.Attempts().size() == 1; }));
+  ASSERT_TRUE(StopAndReap(m_box));
+  EXPECT_TRUE(peer.WaitForEnd(2000));
+  EXPECT_EQ(m_host.SinkCount(), 0u);
+  EXPECT_FALSE(m_box.IsConnected());
+  EXPECT_EQ(m_host.Ended(), std::vector<int>{1});
+}
+
+TEST_F(BoxThreadTest, ACacheClearAskedByAnotherThreadIsServedByTheBoxThread) {
+  const CLoopbackPeer peer = StartConnected();
+  ASSERT_TRUE(peer.Send("x\ry\r"));
+  ASSERT_TRUE(Eventually([&] { return m_host.Sink(0).lines.size() == 2; }));
+  m_box.RequestCacheClear();  // from this thread, while the box thread reads
+  ASSERT_TRUE(peer.Send("z\r"));
+  ASSERT_TRUE(Eventually([&] { return m_host.Sink(0).lines.size() == 3; }));
+  EXPECT_EQ(m_host.Sink(0).cacheCounts, (std::vector<std::size_t>{0, 1, 0}));
 }
 
 TEST_F(BoxThreadTest, FrenchLabelsCarryTheKernelIdOfTheBoxThread) {
@@ -508,7 +613,7 @@ TEST_F(BoxThreadTest, FrenchLabelsCarryTheKernelIdOfTheBoxThread) {
   EXPECT_EQ(sink.logLabel, label);
   EXPECT_NE(sink.threadId, getpid());
   m_box.RequestDisconnect();
-  ASSERT_TRUE(Eventually([&] { return !m_box.IsThreadRunning(); }));
+  ASSERT_TRUE(StopAndReap(m_box));
   EXPECT_EQ(
       LogFileMessages(),
       (std::vector<std::string>{

@@ -31,21 +31,25 @@ TEST(ResourceMutex, WaitTimesOutWhileAnotherThreadHoldsIt) {
   mutex.Unlock();
 }
 
-TEST(ResourceMutex, ContendedWaitPausesBeforeGoingOn) {
-  CResourceMutex& mutex = CResourceMutex::Named("test-pause");
+// A waiter takes the lock as soon as it is released, and holds it no longer than its own work:
+// the next thread gets it right after, with no pause in between.
+TEST(ResourceMutex, ReleasedLockGoesToTheWaiterAndOnAtOnce) {
+  CResourceMutex& mutex = CResourceMutex::Named("test-handover");
   ASSERT_TRUE(mutex.Lock());
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(30ms);
-    mutex.Unlock();
-  });
-  const auto start = std::chrono::steady_clock::now();
-  {
+  std::atomic<bool> waiterDone{false};
+  std::atomic<bool> waiterGotIt{false};
+  std::thread waiter([&] {
     CResourceLock lock(mutex);
-    EXPECT_TRUE(lock.Acquired());
-  }
-  // 30 ms of waiting plus the 20 ms pause that follows a contended wait.
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
-  releaser.join();
+    waiterGotIt = lock.Acquired();
+    waiterDone = true;
+  });
+  std::this_thread::sleep_for(30ms);
+  EXPECT_FALSE(waiterDone);  // still waiting while the lock is held
+  mutex.Unlock();
+  waiter.join();
+  EXPECT_TRUE(waiterGotIt);
+  ASSERT_TRUE(mutex.Lock(0ms));
+  mutex.Unlock();
 }
 
 }  // namespace
