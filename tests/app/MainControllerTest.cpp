@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "ControllerFixture.h"
 #include "app/SoundPlayer.h"
 #include "app/WindowIds.h"
 #include "base/Log.h"
@@ -34,94 +35,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class CSoundLog : public ISoundPlayer {
- public:
-  void Play(int resource) override {
-    std::lock_guard lock(mutex);
-    played.push_back(resource);
-  }
-  std::vector<int> Played() {
-    std::lock_guard lock(mutex);
-    return played;
-  }
-  std::mutex mutex;
-  std::vector<int> played;
-};
-
-// Runs the event loop until the condition holds (or 10 s pass).
-template <typename Condition>
-bool PumpUntil(Condition condition, int ms = 10000) {
-  return WaitFor(
-      [&] {
-        QCoreApplication::processEvents();
-        return condition();
-      },
-      std::chrono::milliseconds(ms));
-}
-
-std::string TodayMoment(int seconds) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d 10:00:%02d.500", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, seconds);
-  return text;
-}
-
-std::string DetectionLine(int chip, int seconds) {
-  return "[{\"Chip\":" + std::to_string(chip) + ",\"Moment\":\"" + TodayMoment(seconds) +
-         "\",\"TimingPoint\":\"Finish\",\"Type\":2}]\r";
-}
-
-class MainControllerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetCurrentLogLevel(50);
-    ClearResults();
-    ClearChipTable();
-    CSettingsValues& s = AppSettings();
-    s.GBoxReconnectSeconds = 30;
-    s.GTSenseConnectionTimeout = 2;
-    s.GTSenseReadMsDelta = 1;
-    s.GTSenseSendNumbers = 1;
-    s.GTSenseType2Only = true;
-    s.GTSenseIgnoreInputMsDelta = 50;
-    s.GTSenseBeepDetections = true;
-    s.GTSenseBeepWhenQuit = true;
-    s.GDaysToAdd = 0;
-    SetReferenceDates();
-    WriteWholeFile(m_data.File("ChipTable.dtb"), "123\t1001\r\n");
-  }
-  void TearDown() override {
-    m_controller.reset();
-    CloseJournal();
-    ClearResults();
-    ClearChipTable();
-    DetachLogWindow();
-  }
-
-  void Configure(int port) {
-    WriteTextSetting("IpicoBoxes", "BoxHost0", "127.0.0.1");
-    WriteIntSetting("IpicoBoxes", "BoxPort0", port);
-    WriteTextSetting("IpicoBoxes", "BoxIdDetector0", "1");
-  }
-
-  CMainController& Open() {
-    m_controller = std::make_unique<CMainController>(m_prompts, m_sounds, m_journal);
-    AttachLogWindow(nullptr);
-    m_controller->Open();
-    return *m_controller;
-  }
-
-  std::string Journal() const { return ReadWholeFile(m_journal); }
-
-  CDataDirScope m_data;
-  std::string m_journal = m_data.File("logfiles/Lumetra-journal.dat");
-  CScriptedPrompts m_prompts;
-  CSoundLog m_sounds;
-  std::unique_ptr<CMainController> m_controller;
-};
+using MainControllerTest = ControllerTest;
 
 TEST_F(MainControllerTest, OpeningWritesTheStartEntriesAndOpensTheJournal) {
   CMainController& controller = Open();
