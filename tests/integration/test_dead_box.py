@@ -4,7 +4,7 @@ and reads the box again once the cable is back.
 Both programs run in a private network namespace whose loopback stands for the cable: taking
 it down makes every packet vanish while neither end of the connection is told, as with a
 pulled cable. Needs root (as CI runs) and the `ip` tool; skipped with the reason otherwise.
-Slow: about a minute."""
+Slow: about 20 s."""
 
 import os
 import subprocess
