@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/Language.h"
+#include "boxes/SerialPortName.h"
 #include "platform/TextUtil.h"
 
 namespace {
@@ -18,8 +19,10 @@ bool ReadDecimal(std::string_view text, int& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+// The speed rule is for ports written "COM..." in capitals (and this system's devices); a
+// network host that starts with those letters (COMPUTER-7) keeps its TCP port.
 bool NamesSerialSpeed(std::string_view host) {
-  return host.starts_with("COM") || host.starts_with("/dev/");
+  return IsSerialPortName(host) && (host.starts_with("COM") || host.starts_with("/dev/"));
 }
 
 }  // namespace

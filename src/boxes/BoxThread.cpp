@@ -52,7 +52,10 @@ bool ConnectPhase(CIpicoBox& box, IBoxThreadHost& host, const std::string& logLa
             logLabel.c_str(), seconds);
   box.SetConnecting(true);
   const Clock::time_point start = Clock::now();
-  while (!ConnectBox(box, nullptr)) {
+  std::string failure;
+  while (!ConnectBox(box, &failure)) {
+    // An attempt cut short by a stop is no connection failure to alert about.
+    if (!failure.empty() && !box.IsStopRequested()) Alert(failure, nullptr);
     for (int check = 0; check < kConnectChecks; ++check) {
       if (box.IsStopRequested()) {
         box.SetConnecting(false);
@@ -63,7 +66,7 @@ bool ConnectPhase(CIpicoBox& box, IBoxThreadHost& host, const std::string& logLa
         return false;
       }
       host.PostBoxState(box.BoxNumber(), kStateChanged);
-      std::this_thread::sleep_for(kConnectPause);
+      box.SleepUnlessStopped(kConnectPause);
     }
     if (Clock::now() - start > std::chrono::seconds(seconds)) {
       box.SetConnecting(false);

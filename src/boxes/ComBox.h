@@ -26,9 +26,15 @@ class CComBox {
   bool IsConnecting() const { return m_connecting; }
   void SetDisconnectRequested(bool requested) { m_disconnectRequested = requested; }
   bool IsDisconnectRequested() const { return m_disconnectRequested; }
+  // The flag that asks the link's user to stop (the box's stop requested). A link whose
+  // connect can wait (TCP) makes no attempt while it is set and gives up one under way within
+  // a few tens of milliseconds; opening a serial port does not wait and ignores it. Null (the
+  // default) for none. The flag must outlive the link or be replaced first.
+  void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
 
   virtual bool Open(const std::string& name, const std::string& host, int port,
                     std::string& error) = 0;
+  // Connects; false with the reason in error.
   virtual bool Connect(std::string& error) = 0;
   virtual bool IsConfigured() const = 0;
   virtual bool IsActive() const = 0;
@@ -38,8 +44,12 @@ class CComBox {
   virtual void GetParameters(std::string& name, std::string& host, int& port) const = 0;
   virtual bool IsSerial() const = 0;
 
+ protected:
+  const std::atomic<bool>* StopFlag() const { return m_stop; }
+
  private:
   // Each written by one thread and read by the other.
   std::atomic<bool> m_disconnectRequested{false};
   std::atomic<bool> m_connecting{false};
+  std::atomic<const std::atomic<bool>*> m_stop{nullptr};
 };

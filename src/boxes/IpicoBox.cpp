@@ -6,9 +6,13 @@
 #include "base/Language.h"
 #include "base/Settings.h"
 #include "boxes/SerialComBox.h"
+#include "boxes/SerialPortName.h"
 #include "boxes/TcpComBox.h"
 
-CIpicoBox::CIpicoBox() : m_link(std::make_unique<CTcpComBox>()) {}
+CIpicoBox::CIpicoBox() : m_link(std::make_unique<CTcpComBox>()) {
+  // A stop asked while the link connects gives the attempt up.
+  m_link->SetStopFlag(&m_stopRequested);
+}
 
 CIpicoBox::~CIpicoBox() {
   if (m_thread.joinable()) {
@@ -18,6 +22,7 @@ CIpicoBox::~CIpicoBox() {
     m_thread.join();
   }
   m_link->Close();
+  m_link->SetStopFlag(nullptr);  // the flag is destroyed before the link
 }
 
 void CIpicoBox::Load(int index) {
@@ -78,18 +83,26 @@ bool CIpicoBox::WaitAtReadGate() {
   return !m_stopRequested;
 }
 
+void CIpicoBox::SleepUnlessStopped(std::chrono::milliseconds pause) {
+  std::unique_lock lock(m_gateMutex);
+  m_gateChanged.wait_for(lock, pause, [this] { return m_stopRequested.load(); });
+}
+
+bool CIpicoBox::Connect(std::string& error) {
+  // A stop asked of an earlier thread must not refuse a connect made without one.
+  if (!m_threadRunning) m_stopRequested = false;
+  return m_link->Connect(error);
+}
+
 bool CIpicoBox::ReplaceLink(std::unique_ptr<CComBox> link) {
   if (!link || m_threadRunning) return false;
   m_link = std::move(link);
+  m_link->SetStopFlag(&m_stopRequested);
   return true;
 }
 
 bool IsSerialHost(const std::string& host) {
-  std::string upper = host;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper.find("COM") != std::string::npos || host.starts_with("/dev/");
+  return IsSerialPortName(host);
 }
 
 void ApplyLinkKind(CIpicoBox& box, const std::string& name, const std::string& host, int port) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -42,7 +43,10 @@ class CIpicoBox {
   void SetConnecting(bool connecting) { m_link->SetConnecting(connecting); }
   bool IsConnecting() const { return m_link->IsConnecting(); }
   bool IsDisconnectRequested() const { return m_link->IsDisconnectRequested(); }
-  bool Connect(std::string& error) { return m_link->Connect(error); }
+  // The link's Connect, given up soon once a stop is requested. Made while no thread of the
+  // box runs (the operator's connect command), it is a new start: the stop asked of an
+  // earlier thread no longer applies and is cleared.
+  bool Connect(std::string& error);
 
   int BoxNumber() const { return m_boxNumber; }
   CComBox& Link() { return *m_link; }
@@ -76,6 +80,8 @@ class CIpicoBox {
   void CloseReadGate();
   void OpenReadGate();
   bool WaitAtReadGate();
+  // Sleeps, but returns as soon as a stop is asked.
+  void SleepUnlessStopped(std::chrono::milliseconds pause);
 
  private:
   CLastBoxDetectionList m_cache{kBoxDetectionCacheLimit};
@@ -92,7 +98,8 @@ class CIpicoBox {
   std::thread m_thread;
 };
 
-// A host text that names a serial port: it contains "COM" in any case, or starts with "/dev/".
+// A host text that names a serial port: "COM" in any case followed by digits only, or a path
+// starting with "/dev/" (SerialPortName.h). Any other host is reached over TCP.
 bool IsSerialHost(const std::string& host);
 // Gives the box the link kind its host asks for, then passes the parameters to the link.
 void ApplyLinkKind(CIpicoBox& box, const std::string& name, const std::string& host, int port);

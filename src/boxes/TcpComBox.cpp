@@ -147,11 +147,13 @@ bool CTcpComBox::Connect(std::string& error) {
     port = m_port;
   }
   auto connection = std::make_shared<CConnection>();
-  switch (connection->socket.Connect(host, port, ConnectionTimeoutMs())) {
+  connection->socket.SetKeepAlive(kKeepAlive);
+  switch (connection->socket.Connect(host, port, ConnectionTimeoutMs(), StopFlag())) {
     case ETcpConnectResult::kUnresolved:
       error = "Error gethostbyname";
       return false;
     case ETcpConnectResult::kFailed:
+    case ETcpConnectResult::kStopped:  // the user is going away: the attempt did not connect
       error = "Unable to Connect";
       return false;
     case ETcpConnectResult::kConnected:

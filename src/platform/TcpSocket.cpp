@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -26,22 +28,48 @@ bool ResolveIPv4(const std::string& host, sockaddr_in& address) {
   return usable;
 }
 
-// Waits for a non-blocking connect to finish; true once it is established. A refusal ends
-// the wait at once rather than at the time-out.
-bool WaitConnected(int fd, int timeoutMs) {
+bool StopSet(const std::atomic<bool>* stop) {
+  return stop != nullptr && stop->load();
+}
+
+// Waits for a non-blocking connect to finish. A refusal ends the wait at once rather than at
+// the time-out; with a stop flag the wait is cut in short slices so that it is given up soon
+// after the flag is set.
+ETcpConnectResult WaitConnected(int fd, int timeoutMs, const std::atomic<bool>* stop) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (StopSet(stop)) return ETcpConnectResult::kStopped;
+    const auto left = std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    const int slice = static_cast<int>(
+        stop != nullptr ? std::min<long long>(left, CTcpSocket::kStopCheckMs) : left);
     pollfd entry{fd, POLLOUT, 0};
-    const int ready = poll(&entry, 1, left > 0 ? static_cast<int>(left) : 0);
+    const int ready = poll(&entry, 1, slice);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
+    if (ready < 0) return ETcpConnectResult::kFailed;
+    if (ready == 0) {
+      if (slice >= left) return ETcpConnectResult::kFailed;  // the time-out is over
+      continue;
+    }
     int error = 0;
     socklen_t length = sizeof error;
-    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    const bool connected = getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    return connected ? ETcpConnectResult::kConnected : ETcpConnectResult::kFailed;
   }
+}
+
+bool SetIntOption(int fd, int level, int name, int value) {
+  return setsockopt(fd, level, name, &value, sizeof value) == 0;
+}
+
+bool ApplyKeepAlive(int fd, const CTcpKeepAlive& keepAlive) {
+  const unsigned userTimeout = static_cast<unsigned>(std::max(keepAlive.userTimeoutMs, 0));
+  return SetIntOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1) &&
+         SetIntOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, keepAlive.idleSeconds) &&
+         SetIntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, keepAlive.intervalSeconds) &&
+         SetIntOption(fd, IPPROTO_TCP, TCP_KEEPCNT, keepAlive.probes) &&
+         setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout) == 0;
 }
 
 bool SetBlocking(int fd) {
@@ -51,25 +79,34 @@ bool SetBlocking(int fd) {
 
 }  // namespace
 
-ETcpConnectResult CTcpSocket::Connect(const std::string& host, int port, int timeoutMs) {
+ETcpConnectResult CTcpSocket::Connect(const std::string& host, int port, int timeoutMs,
+                                      const std::atomic<bool>* stop) {
   Close();
+  if (StopSet(stop)) return ETcpConnectResult::kStopped;
   sockaddr_in address{};
   if (!ResolveIPv4(host, address)) return ETcpConnectResult::kUnresolved;
   // A port out of range would otherwise be truncated into some other service's port.
   if (port < 1 || port > 65535) return ETcpConnectResult::kFailed;
   address.sin_port = htons(static_cast<uint16_t>(port));
+  if (StopSet(stop)) return ETcpConnectResult::kStopped;  // the look-up may have been long
 
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return ETcpConnectResult::kFailed;
+  // Set before the connect, so that no moment of the connection goes unwatched.
+  if (m_keepAlive && !ApplyKeepAlive(fd, *m_keepAlive)) {
+    close(fd);
+    return ETcpConnectResult::kFailed;
+  }
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     if (errno != EINPROGRESS && errno != EINTR) {
       close(fd);
       return ETcpConnectResult::kFailed;
     }
-    if (!WaitConnected(fd, timeoutMs < 0 ? 0 : timeoutMs)) {
+    const ETcpConnectResult waited = WaitConnected(fd, timeoutMs < 0 ? 0 : timeoutMs, stop);
+    if (waited != ETcpConnectResult::kConnected) {
       shutdown(fd, SHUT_WR);
       close(fd);
-      return ETcpConnectResult::kFailed;
+      return waited;
     }
   }
   if (!SetBlocking(fd)) {

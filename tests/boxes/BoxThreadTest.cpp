@@ -451,6 +451,8 @@ class CGatedLink : public CTcpComBox {
       m_changed.notify_all();
       m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_open; });
     }
+    // Stands for an attempt that connected just before the stop came: it is not cut short.
+    SetStopFlag(nullptr);
     return CTcpComBox::Connect(error);
   }
   bool WaitEntered() {

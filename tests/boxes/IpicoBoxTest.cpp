@@ -151,17 +151,34 @@ TEST_F(IpicoBoxTest, BoxTextHasAFrenchTwin) {
   EXPECT_EQ(box.GetBoxText(), "Boîtier 0 [12:10000 5]");
 }
 
-TEST(IpicoBoxLinkKindTest, SerialHostsNameAComPortAnywhereOrADevice) {
+TEST(IpicoBoxLinkKindTest, SerialHostsAreComAndDigitsOrADevice) {
   struct CCase {
     std::string host;
     bool serial;
   };
   const std::vector<CCase> cases = {
-      {"COM1", true},          {"com3", true},
-      {"Com12", true},         {"telecom.example", true},  // a plain substring test
-      {"/dev/ttyUSB0", true},  {"localhost", false},
-      {"192.168.1.12", false}, {"", false},
-      {"CO M", false},         {"dev/ttyS0", false},
+      {"COM1", true},
+      {"com3", true},
+      {"Com12", true},
+      {"COM0", true},  // no port, but written as one: opening it fails with its reason
+      {"/dev/ttyUSB0", true},
+      {"/dev/pts/4", true},
+      // Hosts that merely contain the letters are network hosts.
+      {"timing.example.com", false},
+      {"telecom.example", false},
+      {"COMPUTER-7", false},
+      {"xCOM3", false},
+      {"COM", false},
+      {"COM3:", false},
+      {"COM 3", false},
+      {"COM3a", false},
+      {"COM-3", false},
+      {" COM3", false},
+      {"localhost", false},
+      {"192.168.1.12", false},
+      {"", false},
+      {"CO M", false},
+      {"dev/ttyS0", false},
   };
   for (const CCase& c : cases) EXPECT_EQ(IsSerialHost(c.host), c.serial) << c.host;
 }

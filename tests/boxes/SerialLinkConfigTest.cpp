@@ -70,7 +70,12 @@ TEST(BoxAddressCheckTest, PortTextAndSerialSpeedAreChecked) {
       {" COM3 ", "9600", true, "COM3", 9600, ""},
       {"COM3", "19200", false, "", 0, badSpeed},
       {"COM3", "", false, "", 0, badSpeed},
-      {"COM", "19200", false, "", 0, badSpeed},
+      // Network hosts that start with the letters keep their TCP port.
+      {"COM", "19200", true, "COM", 19200, ""},
+      {"COMPUTER-7", "10000", true, "COMPUTER-7", 10000, ""},
+      {"COM3.example.org", "10000", true, "COM3.example.org", 10000, ""},
+      {"timing.example.com", "10000", true, "timing.example.com", 10000, ""},
+      {"COM12", "115200", false, "", 0, badSpeed},
       {"COM3", "96OO", false, "", 0, badPort},  // the number is read first
       {"/dev/ttyUSB0", "115200", false, "", 0, badSpeed},
       {"/dev/ttyUSB0", "9600", true, "/dev/ttyUSB0", 9600, ""},
@@ -134,6 +139,18 @@ TEST_F(SerialLinkKindTest, SettingsNamingAPortGiveASerialLinkWithTheStoredValues
     EXPECT_EQ(port, 9600);
     EXPECT_TRUE(box.Link().IsConfigured());
     EXPECT_EQ(box.GetBoxText(), c.label);
+  }
+}
+
+TEST_F(SerialLinkKindTest, SettingsNamingAHostThatContainsComGiveATcpLink) {
+  for (const std::string host : {"timing.example.com", "COMPUTER-7", "telecom"}) {
+    WriteWholeFile(SettingsFile(), "[IpicoBoxes]\r\nBoxHost0=" + host +
+                                       "\r\nBoxPort0=10000\r\nBoxIdDetector0=4\r\n");
+    CIpicoBox box;
+    ASSERT_TRUE(box.ReplaceLink(std::make_unique<CSerialComBox>()));
+    ApplyBoxConfiguration(box);
+    EXPECT_NE(dynamic_cast<const CTcpComBox*>(&box.Link()), nullptr) << host;
+    EXPECT_EQ(box.Link().GetId(), host.substr(host.rfind('.') + 1) + "-10000-4") << host;
   }
 }
 

@@ -25,6 +25,7 @@
 #include "base/Log.h"
 #include "base/SettingsCatalogue.h"
 #include "support/LogLines.h"
+#include "support/SocketProbe.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -194,26 +195,8 @@ TEST_F(TcpComBoxTest, FailedConnectsReportTheirReasonWithoutWaiting) {
 
 TEST_F(TcpComBoxTest, ConnectGivesUpWhenTheTimeOutExpires) {
   // A listener whose accept queue is full drops new connection requests unanswered.
-  CLoopbackListener full(0);
-  std::vector<int> fillers;
-  bool unanswered = false;
-  for (int i = 0; i < 16 && !unanswered; ++i) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    fillers.push_back(fd);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(full.Port()));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) continue;
-    ASSERT_EQ(errno, EINPROGRESS);
-    pollfd entry{fd, POLLOUT, 0};
-    unanswered = poll(&entry, 1, 200) == 0;
-  }
-  if (!unanswered) {
-    for (const int fd : fillers) close(fd);
-    GTEST_SKIP() << "the loopback accept queue never filled up";
-  }
+  const CUnansweredPort full;
+  if (!full.Ready()) GTEST_SKIP() << "the loopback accept queue never filled up";
 
   AppSettings().GTSenseConnectionTimeout = 1;
   m_link.SetParameters("7", "127.0.0.1", full.Port());
@@ -225,7 +208,23 @@ TEST_F(TcpComBoxTest, ConnectGivesUpWhenTheTimeOutExpires) {
   EXPECT_GE(waited, milliseconds(990));
   EXPECT_LT(waited, milliseconds(5000));
   EXPECT_FALSE(m_link.IsConnected());
-  for (const int fd : fillers) close(fd);
+}
+
+TEST_F(TcpComBoxTest, EveryConnectionWatchesForADeadBox) {
+  // A pulled cable sends nothing and closes nothing: only probes notice it.
+  for (int connection = 0; connection < 2; ++connection) {
+    const CLoopbackPeer peer = ConnectPeer();
+    const int fd = FindSocketConnectedTo(m_listener.Port());
+    ASSERT_GE(fd, 0);
+    CSocketKeepAlive in;
+    ASSERT_TRUE(ReadKeepAlive(fd, in));
+    EXPECT_EQ(in.enabled, 1);
+    EXPECT_EQ(in.idleSeconds, 5);
+    EXPECT_EQ(in.intervalSeconds, 2);
+    EXPECT_EQ(in.probes, 3);
+    EXPECT_EQ(in.userTimeoutMs, 11000);
+    m_link.Close();
+  }
 }
 
 TEST_F(TcpComBoxTest, ConnectingAgainClosesThePreviousConnection) {

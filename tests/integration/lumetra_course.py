@@ -31,9 +31,9 @@ def write_chip_table(folder, runners=50, first_chip=1000):
     return {first_chip + n: n + 1 for n in range(runners)}
 
 
-def start_sim(*args):
+def start_sim(*args, prefix=()):
     """Starts ts-connector-sim on a free port; returns (process, port)."""
-    sim = start("ts-connector-sim", "--port", "0", "--max-seconds", "300", *args)
+    sim = start("ts-connector-sim", "--port", "0", "--max-seconds", "300", *args, prefix=prefix)
     match = SIM_READY.search(sim.read_line(timeout=10))
     if not match:
         sim.kill()
@@ -52,8 +52,8 @@ class Course:
     def env(self):
         return env_with(LUMETRA_DATA_DIR=self.folder, XDG_RUNTIME_DIR=self.runtime)
 
-    def start_lumetra(self):
-        self.lumetra = start("lumetra", "--headless", env=self.env())
+    def start_lumetra(self, prefix=()):
+        self.lumetra = start("lumetra", "--headless", env=self.env(), prefix=prefix)
         return self.lumetra
 
     def wait_for_output(self, text, timeout=20):

@@ -139,9 +139,10 @@ class Process:
         return False
 
 
-def start(name, *args, env=None, cwd=None):
-    """Starts a program of BIN_DIR; use it in a with-block (or call kill) to clean up."""
-    return Process([binary(name), *map(str, args)], env=env, cwd=cwd)
+def start(name, *args, env=None, cwd=None, prefix=()):
+    """Starts a program of BIN_DIR; use it in a with-block (or call kill) to clean up. A prefix
+    runs it through another command that then executes it (`ip netns exec NAME`)."""
+    return Process([*prefix, binary(name), *map(str, args)], env=env, cwd=cwd)
 
 
 class LineReader:
