@@ -135,7 +135,7 @@ bool CExportDetectionsDialogModel::Export() {
     return false;
   }
   CExportOutcome outcome;
-  std::string folder;
+  CWorkingFolder folder;
   MakeWorkingFolder(exportPath, genericName, zip, folder);
   const std::string generic = FileNameSafe(genericName);
   for (std::size_t index : m_selection) {
@@ -148,7 +148,7 @@ bool CExportDetectionsDialogModel::Export() {
       continue;
     }
     const std::string path =
-        folder + "/" + generic + "-" + std::to_string(n) + ExportKindExtension(kind);
+        folder.path + "/" + generic + "-" + std::to_string(n) + ExportKindExtension(kind);
     WriteExportFile(path, ExportFileContent(kind, passage, m_handicap), outcome);
   }
   if (zip) PackExport(folder, outcome);

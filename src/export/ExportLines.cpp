@@ -47,7 +47,7 @@ std::string QueueUploadsToListedServers(const std::vector<std::string>& files) {
 CExportOutcome ExportLines(const CExportLinesRequest& request, IOperatorPrompts* prompts) {
   CExportOutcome outcome;
   const int kind = ValidExportKind(request.exportKind);
-  std::string folder;
+  CWorkingFolder folder;
   MakeWorkingFolder(request.exportFolder, request.genericName, request.zip, folder);
   const std::string generic = FileNameSafe(request.genericName);
 
@@ -78,7 +78,7 @@ CExportOutcome ExportLines(const CExportLinesRequest& request, IOperatorPrompts*
         if (prompts != nullptr) prompts->ShowMessage(kSortMemoryError, EPromptIcon::kStop);
         break;
       }
-      const std::string path = folder + "/" + generic + "-" + detectorName + "-" +
+      const std::string path = folder.path + "/" + generic + "-" + detectorName + "-" +
                                std::to_string(n) + ExportKindExtension(kind);
       WriteExportFile(path, ExportFileContent(kind, line, handicap), outcome);
     }
