@@ -1,5 +1,6 @@
 #include "ftp/FtpQueue.h"
 
+#include "base/Language.h"
 #include "base/Log.h"
 #include "ftp/FtpSession.h"
 #include "ftp/FtpWorker.h"
@@ -31,6 +32,25 @@ void StartFtpThread(IFtpStatusSink* sink) {
 
 void StopFtpTransfers(bool wait) {
   ProcessWorker().StopTransfers(wait);
+}
+
+void BeginStopFtpTransfers() {
+  ProcessWorker().BeginStop();
+}
+
+bool IsFtpBusy() {
+  return ProcessWorker().IsBusy();
+}
+
+bool AbortFtpTransfer(std::string* runningName) {
+  return ProcessWorker().Abort(runningName);
+}
+
+void LogFtpAbortedAtExit(const std::string& remoteName, int seconds) {
+  LogFormat("Ftp", 0,
+            Tr("## FTP transfer [%s] still running after %d s: aborted",
+               "## Transfert FTP [%s] toujours en cours après %d s : interrompu"),
+            remoteName.c_str(), seconds);
 }
 
 void SetFtpStatusSink(IFtpStatusSink* sink) {
