@@ -49,6 +49,11 @@ void LogOtherFiles(const std::string& folder, const std::vector<std::string>& ou
 
 }  // namespace
 
+std::unique_lock<std::mutex> LockExportDelivery() {
+  static std::mutex delivery;
+  return std::unique_lock(delivery);
+}
+
 bool MakeWorkingFolder(const std::string& exportFolder, const std::string& genericName, bool zip,
                        CWorkingFolder& folder) {
   folder.path = zip ? exportFolder + "/" + FileNameSafe(genericName) : exportFolder;

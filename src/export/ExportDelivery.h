@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct CExportOutcome {
   bool ftpAsked = false;
   std::string ftpFailure;
 };
+
+// Held by an export from its working folder to its queued uploads, so that two exports into
+// one folder (the lines dialog and the background export share their settings) never archive
+// or delete each other's files. Never held while the operator is asked anything.
+std::unique_lock<std::mutex> LockExportDelivery();
 
 // Where an export writes its files.
 struct CWorkingFolder {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "ExportFixture.h"
 #include "export/ExportDetectionsDialog.h"
@@ -174,6 +175,45 @@ TEST_P(ExportZipStepTest, AFailedArchiveKeepsEveryFileAndSendsThemOneByOne) {
 
 INSTANTIATE_TEST_SUITE_P(BothExports, ExportZipStepTest, testing::ValuesIn(kExports),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The lines dialog and the background export share their folder and may run at once.
+TEST_F(ExportFixture, ExportsIntoOneFolderAtOnceNeverTakeEachOthersFiles) {
+  for (int i = 0; i < 400; ++i) {
+    Record("Split" + std::to_string(i % 4), std::to_string(i % 50), "10:00:00.00");
+  }
+  const std::string home = m_data.File("home");
+  std::vector<std::vector<std::string>> archives(2);
+  std::vector<std::vector<std::string>> failures(2);
+  std::vector<std::thread> exporters;
+  for (std::size_t t = 0; t < 2; ++t) {
+    exporters.emplace_back([&, t] {
+      CWorkList snapshot;
+      TakeResultSnapshot(snapshot, "");
+      CExportLinesRequest request;
+      request.snapshot = &snapshot;
+      request.minDelta.ParseTime("00:00:30");
+      request.exportFolder = home;
+      request.genericName = "race";
+      request.zip = true;
+      request.quiet = true;
+      for (int round = 0; round < 15; ++round) {
+        const CExportOutcome outcome = ExportLines(request, nullptr);
+        archives[t].insert(archives[t].end(), outcome.created.begin(), outcome.created.end());
+        failures[t].insert(failures[t].end(), outcome.failed.begin(), outcome.failed.end());
+      }
+    });
+  }
+  for (std::thread& exporter : exporters) exporter.join();
+
+  for (std::size_t t = 0; t < 2; ++t) {
+    EXPECT_EQ(archives[t], std::vector<std::string>(15, home + "/race.zip")) << t;
+    EXPECT_THAT(failures[t], IsEmpty()) << t;
+  }
+  EXPECT_THAT(TreeOf(home), ElementsAre("race.zip"));
+  EXPECT_EQ(ZipEntries(home + "/race.zip"),
+            "race-Split0-1.zid\t736\t8\nrace-Split1-1.zid\t736\t8\n"
+            "race-Split2-1.zid\t736\t8\nrace-Split3-1.zid\t736\t8\n");
+}
 
 TEST_F(ExportFixture, ZipExportOfNothingLeavesNoFolderBehindButKeepsAnExistingOne) {
   Record("Finish", "7", "10:00:00.00")->valid = 0;
