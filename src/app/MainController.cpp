@@ -42,7 +42,17 @@ constexpr auto kExitFtpAbortWait = std::chrono::seconds(5);
 
 CMainController::CMainController(IOperatorPrompts& prompts, ISoundPlayer& sounds,
                                  std::string journalPath, QObject* parent)
-    : QObject(parent), m_prompts(prompts), m_sounds(sounds), m_journalPath(std::move(journalPath)) {
+    : QObject(parent),
+      m_prompts(prompts),
+      m_sounds(sounds),
+      m_journalPath(std::move(journalPath)),
+      // The export logs its own outcome; the main thread learns that it ended, which an exit
+      // waiting for it goes on from.
+      m_exportRunner([this](const CBackgroundExportResult&) {
+        PostCall([this] {
+          if (m_exiting) ExitStep();
+        });
+      }) {
   m_daysTimer.setInterval(500);
   connect(&m_daysTimer, &QTimer::timeout, this, &CMainController::UpdateDays);
   // Requests of the counter are coalesced: one refresh 500 ms after the last request.
@@ -78,6 +88,7 @@ CMainController::CMainController(IOperatorPrompts& prompts, ISoundPlayer& sounds
 }
 
 CMainController::~CMainController() {
+  m_exportRunner.Stop();
   // No thread outlives its host: the box thread, the direct-connection reader. After the exit
   // sequence both have ended already; otherwise the box thread ends within its next turn.
   RequestBoxThreadStop(m_box);
@@ -127,8 +138,9 @@ void CMainController::Open() {
 }
 
 void CMainController::RunBackgroundExport() {
-  // Stopped during the export, so that a long one never queues a second run behind it.
-  m_periodicExport.Run();
+  // The check is all that runs here: a due export runs on the runner's thread, and a tick
+  // while it runs does nothing.
+  m_exportRunner.Tick();
   if (!m_exiting) m_backgroundExportTimer.start();
 }
 
@@ -256,10 +268,12 @@ bool CMainController::Exit(bool skipQuestion) {
     }
   }
   m_exiting = true;
+  // No background export starts any more; one under way is waited for.
+  m_backgroundExportTimer.stop();
+  m_exportRunner.RequestStop();
   // Queued transfers are dropped and reports silenced; a running one gets its grace time.
   BeginStopFtpTransfers();
   m_pingTimer.stop();
-  m_backgroundExportTimer.stop();
   m_exitStart = std::chrono::steady_clock::now();
   m_exitStepTimer.start();
   ExitStep();
@@ -269,13 +283,16 @@ bool CMainController::Exit(bool skipQuestion) {
 void CMainController::ExitStep() {
   if (!m_exitStepTimer.isActive()) return;  // this step ran already
   const auto waited = std::chrono::steady_clock::now() - m_exitStart;
+  if (m_exportRunner.IsRunning()) return;  // disk work only: it ends
   if (IsFtpBusy()) {
     if (!m_exitFtpAborted && waited >= kExitFtpGrace) {
       m_exitFtpAborted = true;
-      AbortFtpTransfer();
-      LogFormat("Ftp", 0, "++ FTP transfer still running after %d s: aborted for the exit",
-                static_cast<int>(kExitFtpGrace.count()));
+      std::string name;
+      if (AbortFtpTransfer(&name)) {
+        LogFtpAbortedAtExit(name, static_cast<int>(kExitFtpGrace.count()));
+      }
     }
+    // An abort is honoured within seconds; past that the process's end takes the transfer.
     if (!m_exitFtpAborted || waited < kExitFtpGrace + kExitFtpAbortWait) return;
   }
   m_exitStepTimer.stop();

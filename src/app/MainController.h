@@ -18,7 +18,7 @@
 #include "detections/DetectionsPane.h"
 #include "detections/RecordingEvents.h"
 #include "detections/SummaryPane.h"
-#include "export/BackgroundExport.h"
+#include "export/BackgroundExportRunner.h"
 #include "ftp/FtpQueue.h"
 #include "import/ImportBoxDetections.h"
 #include "racelink/DirectConnection.h"
@@ -231,5 +231,6 @@ class CMainController : public QObject,
   QTimer m_openingQueriesTimer;
   QTimer m_versionTimer;
   QTimer m_backgroundExportTimer;
-  CPeriodicLinesExport m_periodicExport;
+  // Last: its thread posts to this object, so it ends first.
+  CBackgroundExportRunner m_exportRunner;
 };

@@ -155,8 +155,9 @@ void BoxThreadBody(CIpicoBox& box, IBoxThreadHost& host, EBoxThreadStart start) 
     const bool reading = start == EBoxThreadStart::kOneAttempt
                              ? OneAttempt(box, host)
                              : box.IsConnected() || ConnectPhase(box, host, logLabel);
-    if (reading || box.IsConnected()) {
-      // A stop at the read gate still goes through the loop's end: the link is closed there.
+    if (!reading && box.IsConnected()) {
+      box.Close();  // stopped at the read gate: connected, never read
+    } else if (reading) {
       ReadLoop(box, host, logLabel, linkLabel);
       box.Close();
       LogFormat("Box", 80, Tr("+ %s : Thread stopped", "+ %s : Arrêt thread"), logLabel.c_str());

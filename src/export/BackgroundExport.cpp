@@ -1,6 +1,7 @@
 #include "export/BackgroundExport.h"
 
-#include "base/FormatText.h"
+#include <utility>
+
 #include "base/Language.h"
 #include "base/Log.h"
 #include "base/Settings.h"
@@ -8,7 +9,7 @@
 #include "export/Handicap.h"
 #include "platform/TextUtil.h"
 
-int ExportLinesInBackground(std::string& error) {
+int ExportLinesInBackground(std::string& error, CExportOutcome* outcome) {
   CChrono minDelta;
   if (!minDelta.ParseTime(ReadTextSetting(kExportLinesSection, "Delta", ""))) {
     error = "Temps entre deux détections invalide";
@@ -39,8 +40,21 @@ int ExportLinesInBackground(std::string& error) {
   TakeResultSnapshot(snapshot, "");
   request.snapshot = &snapshot;
   request.quiet = true;
-  ExportLines(request, nullptr);
+  CExportOutcome done = ExportLines(request, nullptr);
+  if (outcome != nullptr) *outcome = std::move(done);
   return 0;
+}
+
+CBackgroundExportResult RunBackgroundLinesExport() {
+  CBackgroundExportResult result;
+  result.result = ExportLinesInBackground(result.error, &result.outcome);
+  if (result.result != 0) {
+    // The operator would otherwise never learn that the periodic files stopped coming.
+    LogFormat("Export", 0,
+              Tr("## Background export not done: %s", "## Export en tâche de fond non fait : %s"),
+              result.error.c_str());
+  }
+  return result;
 }
 
 void CPeriodicLinesExport::Run() {
@@ -50,22 +64,5 @@ void CPeriodicLinesExport::Run() {
 }
 
 void CPeriodicLinesExport::Run(const CChrono& now) {
-  if (ReadIntSetting(kBackgroundExportSection, "BExport", 0) == 0) return;
-  if (!m_lastBackgroundExport.IsSet()) {
-    m_lastBackgroundExport = now;
-    return;
-  }
-  int minutes = ReadIntSetting(kBackgroundExportSection, "ExportPeriodMinutes", 2);
-  if (minutes < 1) minutes = 2;
-  CChrono period;
-  if (!period.ParseTime(FormatText("0:%d:0.00", minutes))) period = CChrono(120, 0);
-  if (!(now > m_lastBackgroundExport + period)) return;
-  std::string error;
-  if (ExportLinesInBackground(error) != 0) {
-    // The operator would otherwise never learn that the periodic files stopped coming.
-    LogFormat("Export", 0,
-              Tr("## Background export not done: %s", "## Export en tâche de fond non fait : %s"),
-              error.c_str());
-  }
-  m_lastBackgroundExport = now;
+  if (m_schedule.Due(now)) RunBackgroundLinesExport();
 }

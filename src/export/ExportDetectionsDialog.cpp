@@ -135,24 +135,30 @@ bool CExportDetectionsDialogModel::Export() {
     return false;
   }
   CExportOutcome outcome;
-  std::string folder;
-  MakeWorkingFolder(exportPath, genericName, zip, folder);
-  const std::string generic = FileNameSafe(genericName);
-  for (std::size_t index : m_selection) {
-    const int n = m_rows[index].line;
-    CWorkRefs passage;
-    bool memoryFailed = false;
-    KeepNthPass(m_kept, passage, n, &memoryFailed);
-    if (memoryFailed) {
-      m_prompts.ShowMessage(kSortMemoryError, EPromptIcon::kStop);
-      continue;
+  int memoryFailures = 0;
+  {
+    const std::unique_lock delivery = LockExportDelivery();
+    CWorkingFolder folder;
+    MakeWorkingFolder(exportPath, genericName, zip, folder);
+    const std::string generic = FileNameSafe(genericName);
+    for (std::size_t index : m_selection) {
+      const int n = m_rows[index].line;
+      CWorkRefs passage;
+      bool rowFailed = false;
+      KeepNthPass(m_kept, passage, n, &rowFailed);
+      if (rowFailed) {
+        ++memoryFailures;  // told once the delivery lock is released
+        continue;
+      }
+      const std::string path =
+          folder.path + "/" + generic + "-" + std::to_string(n) + ExportKindExtension(kind);
+      WriteExportFile(path, ExportFileContent(kind, passage, m_handicap), outcome);
     }
-    const std::string path =
-        folder + "/" + generic + "-" + std::to_string(n) + ExportKindExtension(kind);
-    WriteExportFile(path, ExportFileContent(kind, passage, m_handicap), outcome);
+    if (zip) PackExport(folder, outcome);
+    if (ftp) SendExport(outcome, QueueUploadsToDefaultServer);
   }
-  if (zip) PackExport(folder, outcome);
-  if (ftp) SendExport(outcome, QueueUploadsToDefaultServer);
+  for (int i = 0; i < memoryFailures; ++i)
+    m_prompts.ShowMessage(kSortMemoryError, EPromptIcon::kStop);
   const std::string summary = ExportSummary(outcome);
   if (!summary.empty()) m_prompts.ShowMessage(summary, EPromptIcon::kInformation);
   return true;

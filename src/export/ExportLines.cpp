@@ -44,19 +44,19 @@ std::string QueueUploadsToListedServers(const std::vector<std::string>& files) {
   return {};
 }
 
-CExportOutcome ExportLines(const CExportLinesRequest& request, IOperatorPrompts* prompts) {
-  CExportOutcome outcome;
-  const int kind = ValidExportKind(request.exportKind);
-  std::string folder;
-  MakeWorkingFolder(request.exportFolder, request.genericName, request.zip, folder);
-  const std::string generic = FileNameSafe(request.genericName);
+namespace {
 
+// One file per detector and passage in the working folder. The operator's messages about
+// memory go to notices, to be shown once the delivery lock is released.
+void WriteDetectorFiles(const CExportLinesRequest& request, const CWorkingFolder& folder,
+                        CExportOutcome& outcome, std::vector<const char*>& notices) {
+  const int kind = ValidExportKind(request.exportKind);
+  const std::string generic = FileNameSafe(request.genericName);
   const CWorkRefs all = request.snapshot != nullptr ? RefsOf(*request.snapshot) : CWorkRefs{};
   bool memoryFailed = false;
   std::vector<CWorkRefs> groups;
   const std::vector<CStatLineEntry> detectors = BuildDetectorRows(all, &memoryFailed, &groups);
-  if (memoryFailed && prompts != nullptr)
-    prompts->ShowMessage(kRowsMemoryError, EPromptIcon::kStop);
+  if (memoryFailed) notices.push_back(kRowsMemoryError);
 
   for (std::size_t d = 0; d < detectors.size(); ++d) {
     const CStatLineEntry& detector = detectors[d];
@@ -66,7 +66,7 @@ CExportOutcome ExportLines(const CExportLinesRequest& request, IOperatorPrompts*
     int runnerCount = 0;
     SplitIntoLines(mine, kept, request.minDelta, lineCount, runnerCount, &memoryFailed);
     if (memoryFailed) {
-      if (prompts != nullptr) prompts->ShowMessage(kSortMemoryError, EPromptIcon::kStop);
+      notices.push_back(kSortMemoryError);
       continue;
     }
     const CChrono handicap = ReadDetectorHandicap(detector.detectorId);
@@ -75,18 +75,32 @@ CExportOutcome ExportLines(const CExportLinesRequest& request, IOperatorPrompts*
       CWorkRefs line;
       KeepNthPass(kept, line, n, &memoryFailed);
       if (memoryFailed) {
-        if (prompts != nullptr) prompts->ShowMessage(kSortMemoryError, EPromptIcon::kStop);
+        notices.push_back(kSortMemoryError);
         break;
       }
-      const std::string path = folder + "/" + generic + "-" + detectorName + "-" +
+      const std::string path = folder.path + "/" + generic + "-" + detectorName + "-" +
                                std::to_string(n) + ExportKindExtension(kind);
       WriteExportFile(path, ExportFileContent(kind, line, handicap), outcome);
     }
   }
+}
 
-  if (request.zip) PackExport(folder, outcome);
-  if (request.ftp) SendExport(outcome, QueueUploadsToListedServers);
-  if (!request.quiet && prompts != nullptr) {
+}  // namespace
+
+CExportOutcome ExportLines(const CExportLinesRequest& request, IOperatorPrompts* prompts) {
+  CExportOutcome outcome;
+  std::vector<const char*> notices;
+  {
+    const std::unique_lock delivery = LockExportDelivery();
+    CWorkingFolder folder;
+    MakeWorkingFolder(request.exportFolder, request.genericName, request.zip, folder);
+    WriteDetectorFiles(request, folder, outcome, notices);
+    if (request.zip) PackExport(folder, outcome);
+    if (request.ftp) SendExport(outcome, QueueUploadsToListedServers);
+  }
+  if (prompts == nullptr) return outcome;
+  for (const char* notice : notices) prompts->ShowMessage(notice, EPromptIcon::kStop);
+  if (!request.quiet) {
     const std::string summary = ExportSummary(outcome);
     if (!summary.empty()) prompts->ShowMessage(summary, EPromptIcon::kInformation);
   }

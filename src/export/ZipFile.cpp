@@ -88,6 +88,10 @@ int StoreFile(zipFile zip, const std::string& path, const std::string& archive, 
 }  // namespace
 
 int zpZipFile(const std::string& source, const std::string& archive) {
+  return zpZipFiles(SourceFiles(source), archive);
+}
+
+int zpZipFiles(const std::vector<std::string>& files, const std::string& archive) {
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBlockSize]);
   if (!buffer) {
     std::printf("zpZipFile: Error allocating memory\n");
@@ -99,7 +103,7 @@ int zpZipFile(const std::string& source, const std::string& archive) {
     return -1;
   }
   int result = ZIP_OK;
-  for (const std::string& path : SourceFiles(source)) {
+  for (const std::string& path : files) {
     result = StoreFile(zip, path, archive, buffer.get());
     if (result != ZIP_OK) break;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Creates the archive anew and stores the source in it, deflated: one entry for a plain file,
 // one entry per plain file directly inside a folder (sub-folders are not descended into),
@@ -9,3 +10,7 @@
 // cannot be created or a source cannot be opened or read in full; else the failing step's
 // minizip code. Failures are printed on standard output.
 int zpZipFile(const std::string& source, const std::string& archive);
+
+// The same for a given list of files, stored in list order: an export archives only the files
+// it wrote, whatever else shares their folder.
+int zpZipFiles(const std::vector<std::string>& files, const std::string& archive);

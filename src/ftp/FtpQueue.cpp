@@ -1,5 +1,6 @@
 #include "ftp/FtpQueue.h"
 
+#include "base/Language.h"
 #include "base/Log.h"
 #include "ftp/FtpSession.h"
 #include "ftp/FtpWorker.h"
@@ -41,8 +42,15 @@ bool IsFtpBusy() {
   return ProcessWorker().IsBusy();
 }
 
-void AbortFtpTransfer() {
-  ProcessWorker().AbortRunning();
+bool AbortFtpTransfer(std::string* runningName) {
+  return ProcessWorker().Abort(runningName);
+}
+
+void LogFtpAbortedAtExit(const std::string& remoteName, int seconds) {
+  LogFormat("Ftp", 0,
+            Tr("## FTP transfer [%s] still running after %d s: aborted",
+               "## Transfert FTP [%s] toujours en cours après %d s : interrompu"),
+            remoteName.c_str(), seconds);
 }
 
 void SetFtpStatusSink(IFtpStatusSink* sink) {

@@ -78,6 +78,7 @@ void CFtpSession::Prepare(const std::string& path) {
   curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, nullptr);
   curl_easy_setopt(m_curl, CURLOPT_PREQUOTE, nullptr);
   curl_easy_setopt(m_curl, CURLOPT_POSTQUOTE, nullptr);
+  curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, m_stepTimeoutMs);
 }
 
 bool CFtpSession::Perform() {

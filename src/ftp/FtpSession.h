@@ -44,6 +44,9 @@ class CFtpSession {
   // fails with Aborted() set.
   void SetAbortCheck(std::function<bool()> check) { m_abortCheck = std::move(check); }
 
+  // Bounds each later step as a whole (connection included); 0: only the timeouts above.
+  void SetStepTimeout(long milliseconds) { m_stepTimeoutMs = milliseconds; }
+
   // Connects and logs in.
   bool Connect();
   // Changes to a folder; the later steps work in it. Relative to the login folder unless it
@@ -101,6 +104,7 @@ class CFtpSession {
   WriteFunction m_write;
   curl_slist* m_before = nullptr;
   curl_slist* m_after = nullptr;
+  long m_stepTimeoutMs = 0;
   CURLcode m_lastCode = CURLE_OK;
   char m_errorText[CURL_ERROR_SIZE] = {};
 };

@@ -119,6 +119,7 @@ int RunUpload(CFtpJob& job, IFtpJobHost& host) {
   if (readFailed || session.Aborted()) {
     // The partial file must not stay behind, not even under its lock name.
     session.SetAbortCheck(nullptr);
+    session.SetStepTimeout(kFtpCleanupTimeoutMs);
     session.SendCommands({"*DELE " + lockName});
     if (readFailed) {
       return Finish(job, host, kFtpFailed,

@@ -21,6 +21,9 @@ inline constexpr int kFtpResultDirectoryError = -3;
 
 // Size of the blocks read from the local file and sent.
 inline constexpr std::size_t kFtpBlockSize = 10240;
+// Time left to an aborted upload to remove its partial ".lock" file: a server that stopped
+// answering must not hold the worker (and an exit waiting for it) much longer.
+inline constexpr long kFtpCleanupTimeoutMs = 3000;
 // Longest message kept from a failed session: uploads, downloads.
 inline constexpr std::size_t kFtpUploadMessageMax = 254;
 inline constexpr std::size_t kFtpDownloadMessageMax = 1024;

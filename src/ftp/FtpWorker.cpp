@@ -2,18 +2,38 @@
 
 #include <utility>
 
+#include "platform/TextUtil.h"
+
+namespace {
+
+// Uploads that put the same file at the same place on the same server.
+bool IsSameUpload(const CFtpJob& a, const CFtpJob& b) {
+  return a.direction == kFtpUpload && b.direction == kFtpUpload && a.localPath == b.localPath &&
+         a.remoteName == b.remoteName && a.site == b.site && a.user == b.user &&
+         TrimBlanks(a.remoteDirectory) == TrimBlanks(b.remoteDirectory);
+}
+
+}  // namespace
+
 CFtpWorker::~CFtpWorker() {
   Shutdown();
 }
 
-void CFtpWorker::Queue(std::unique_ptr<CFtpJob> job) {
-  if (!job) return;
+bool CFtpWorker::Queue(std::unique_ptr<CFtpJob> job) {
+  if (!job) return false;
+  std::unique_ptr<CFtpJob> replaced;  // deleted on return, after the lock
   {
     std::lock_guard lock(m_mutex);
-    if (m_shutdown) return;  // the job is deleted on return
+    if (m_shutdown || m_refusing) return false;  // the job is deleted on return
+    for (std::unique_ptr<CFtpJob>& waiting : m_queue) {
+      if (!IsSameUpload(*waiting, *job)) continue;
+      replaced = std::exchange(waiting, std::move(job));
+      return true;  // no wake-up needed: the queue did not grow
+    }
     m_queue.push_back(std::move(job));
   }
   m_wake.notify_one();
+  return false;
 }
 
 bool CFtpWorker::Start(IFtpStatusSink* sink) {
@@ -24,9 +44,25 @@ bool CFtpWorker::Start(IFtpStatusSink* sink) {
     if (m_shutdown) return false;
   }
   m_started = true;
-  m_sink = sink;
+  {
+    std::lock_guard lock(m_sinkMutex);
+    m_sink = sink;
+  }
   m_thread = std::thread([this] { Run(); });
   return true;
+}
+
+void CFtpWorker::SetSink(IFtpStatusSink* sink) {
+  if (sink != nullptr) {
+    std::lock_guard lock(m_mutex);
+    m_refusing = false;
+  }
+  std::unique_lock lock(m_sinkMutex);
+  m_sink = sink;
+  if (sink != nullptr) m_quiet = false;
+  // A report calling this is itself the delivery in flight: waiting would never end.
+  if (OnWorkerThread()) return;
+  m_delivered.wait(lock, [this] { return m_delivering == nullptr || m_delivering == m_sink; });
 }
 
 std::size_t CFtpWorker::QueuedCount() const {
@@ -59,8 +95,17 @@ void CFtpWorker::BeginStop() {
   {
     std::lock_guard lock(m_mutex);
     dropped.swap(m_queue);
+    m_refusing = true;
   }
   m_quiet = true;
+}
+
+bool CFtpWorker::Abort(std::string* runningName) {
+  std::lock_guard lock(m_mutex);
+  if (!m_busy) return false;
+  m_abort = true;
+  if (runningName != nullptr) *runningName = m_runningName;
+  return true;
 }
 
 void CFtpWorker::Shutdown() {
@@ -93,6 +138,7 @@ void CFtpWorker::Run() {
       // while a job is between the two.
       m_busy = true;
       m_abort = false;
+      m_runningName = job->remoteName;
     }
     if (job->direction == kFtpUpload) {
       RunUpload(*job, *this);
@@ -104,12 +150,24 @@ void CFtpWorker::Run() {
       std::lock_guard lock(m_mutex);
       m_busy = false;
       m_abort = false;
+      m_runningName.clear();
     }
     m_idle.notify_all();
   }
 }
 
 void CFtpWorker::Report(const CFtpJob& job) {
-  if (m_quiet) return;
-  if (IFtpStatusSink* sink = m_sink) sink->OnFtpStatus(job.state, job);
+  IFtpStatusSink* sink = nullptr;
+  {
+    std::lock_guard lock(m_sinkMutex);
+    if (m_quiet || m_sink == nullptr) return;
+    sink = m_sink;
+    m_delivering = sink;
+  }
+  sink->OnFtpStatus(job.state, job);
+  {
+    std::lock_guard lock(m_sinkMutex);
+    m_delivering = nullptr;
+  }
+  m_delivered.notify_all();
 }

@@ -25,6 +25,17 @@ TEST(ZipFile, FolderGivesOneDeflatedEntryPerPlainFileWithoutFolderEntries) {
   EXPECT_EQ(ZipEntryContent(dir.File("export.zip"), "a-1.zid"), "1\tA\t7\t1\t10:00:00.00\t1\r\n");
 }
 
+TEST(ZipFile, AListStoresExactlyItsFilesInListOrder) {
+  CTempDir dir;
+  WriteWholeFile(dir.File("b-2.zid"), "two");
+  WriteWholeFile(dir.File("a-1.zid"), "one");
+  WriteWholeFile(dir.File("letter.odt"), "not ours");
+  ASSERT_EQ(zpZipFiles({dir.File("b-2.zid"), dir.File("a-1.zid")}, dir.File("out.zip")), 0);
+  EXPECT_EQ(ZipEntries(dir.File("out.zip")), "b-2.zid\t3\t8\na-1.zid\t3\t8\n");
+  // A file gone from the list's folder fails the archive.
+  EXPECT_EQ(zpZipFiles({dir.File("a-1.zid"), dir.File("gone.zid")}, dir.File("out.zip")), -1);
+}
+
 TEST(ZipFile, BlockBoundariesAndLargeFilesCopyExactly) {
   CTempDir dir;
   for (const std::size_t size : {std::size_t{8192}, std::size_t{8193}, std::size_t{3 * 8192 + 5}}) {

@@ -87,6 +87,7 @@ CFtpTestServer::~CFtpTestServer() {
   if (m_pid <= 0) return;
   // Asked to end first, so that it closes its sessions; killed when it takes too long.
   ::kill(m_pid, SIGTERM);
+  ::kill(m_pid, SIGCONT);          // a frozen server must see it too
   for (int i = 0; i < 200; ++i) {  // at most 2 s, then for good
     if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
       m_pid = -1;
@@ -102,6 +103,10 @@ void CFtpTestServer::Kill() {
   ::kill(m_pid, SIGKILL);
   ::waitpid(m_pid, nullptr, 0);
   m_pid = -1;
+}
+
+void CFtpTestServer::Freeze() {
+  if (m_pid > 0) ::kill(m_pid, SIGSTOP);
 }
 
 std::vector<std::string> CFtpTestServer::Commands() const {

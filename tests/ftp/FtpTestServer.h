@@ -31,6 +31,9 @@ class CFtpTestServer {
 
   // Kills the server at once, dropping every connection.
   void Kill();
+  // Stops the server without closing anything: connections stay open and new ones are taken
+  // by the kernel, but nothing is answered any more.
+  void Freeze();
 
   // The commands the server received, in order ("USER timer", "EPSV", "STOR a.txt", ...).
   std::vector<std::string> Commands() const;

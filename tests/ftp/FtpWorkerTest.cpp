@@ -7,6 +7,7 @@
 #include "FtpRecorders.h"
 #include "FtpTestFiles.h"
 #include "FtpTestServer.h"
+#include "FtpWorkerFixture.h"
 #include "base/Log.h"
 #include "ftp/FtpQueue.h"
 #include "ftp/FtpServer.h"
@@ -17,31 +18,7 @@
 
 namespace {
 
-class FtpWorkerTest : public testing::Test {
- protected:
-  std::unique_ptr<CFtpJob> UploadJob(const CFtpTestServer& server, const std::string& local,
-                                     const std::string& remoteName) {
-    auto job = std::make_unique<CFtpJob>(kFtpUpload);
-    CFtpServer target;
-    target.label = "Test";
-    target.site = server.Site();
-    target.user = CFtpTestServer::kUser;
-    target.password = CFtpTestServer::kPassword;
-    job->SetServer(target);
-    job->SetLocalFile(local);
-    job->SetRemoteName(remoteName);
-    return job;
-  }
-
-  std::string LocalFile(const std::string& name, const std::string& bytes) {
-    WriteWholeFile(m_local.File(name), bytes);
-    return m_local.File(name);
-  }
-
-  CDataDirScope m_data;
-  CTempDir m_local;
-  CRecordingSink m_sink;
-};
+class FtpWorkerTest : public FtpWorkerFixture {};
 
 TEST_F(FtpWorkerTest, TwoFilesToTwoServersRunOneAfterTheOtherInQueueOrder) {
   CFtpTestServer first;
@@ -97,13 +74,7 @@ TEST_F(FtpWorkerTest, LocalFileDeletedBeforeItsTurnFailsAtOnceAndTheNextJobRuns)
   EXPECT_EQ(ReadWholeFile(server.RootFile("kept.zid")), "kept");
 }
 
-class FtpWorkerSlowTest : public FtpWorkerTest {
- protected:
-  // Bytes per second. pyftpdlib lets the first throttle's worth through at once, then pauses
-  // about two seconds at each further one.
-  static constexpr int kThrottle = 512 * 1024;
-  CFtpTestServer m_server{kThrottle};
-};
+class FtpWorkerSlowTest : public FtpWorkerSlowFixture {};
 
 TEST_F(FtpWorkerSlowTest, StopWithWaitLetsTheRunningUploadEndSilentlyAndDropsTheQueue) {
   ASSERT_TRUE(m_server.Started());
