@@ -101,6 +101,7 @@ void CDirectChannel::EndSending() {
 CDirectChannel::CWaitPlan CDirectChannel::PlanWait() {
   std::lock_guard lock(m_mutex);
   CWaitPlan plan;
+  plan.failed = m_failed;
   if (m_closed || m_failed) return plan;
   const Clock::time_point now = Clock::now();
   plan.forWrite = !m_queue.Empty();

@@ -41,6 +41,7 @@ class CDirectChannel {
 
   // The connection's thread only.
   struct CWaitPlan {
+    bool failed = false;  // a send failed: the link ends
     bool forWrite = false;
     int timeoutMs = -1;
   };

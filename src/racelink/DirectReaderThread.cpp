@@ -53,6 +53,7 @@ void Serve(CDirectGate& gate, CDirectRun& run, CDirectChannel& channel) {
   char buffer[4096];
   while (!run.stopped) {
     const CDirectChannel::CWaitPlan plan = channel.PlanWait();
+    if (plan.failed) return;
     const CSocketWait ready = channel.Socket().Wait(plan.forWrite, run.wake->Fd(), plan.timeoutMs);
     if (ready.failed || run.stopped) return;
     if (ready.woken) run.wake->Drain();
