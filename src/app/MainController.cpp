@@ -37,6 +37,8 @@ constexpr auto kDisconnectPause = std::chrono::milliseconds(1000);
 constexpr auto kExitStep = std::chrono::milliseconds(50);
 // An aborted upload that still has not ended after this long is left to the process's end.
 constexpr auto kExitFtpAbortWait = std::chrono::seconds(5);
+constexpr auto kForwardingTick = std::chrono::milliseconds(250);
+constexpr auto kJournalTick = std::chrono::milliseconds(1000);
 
 }  // namespace
 
@@ -79,6 +81,11 @@ CMainController::CMainController(IOperatorPrompts& prompts, ISoundPlayer& sounds
   m_disconnectPause.setInterval(kDisconnectPause);
   m_disconnectPause.setSingleShot(true);
   connect(&m_disconnectPause, &QTimer::timeout, this, &CMainController::FinishDisconnectAll);
+  // Detections that waited for Korvan-Pro go out paced, behind the live ones.
+  m_forwardingTimer.setInterval(kForwardingTick);
+  connect(&m_forwardingTimer, &QTimer::timeout, this,
+          [this] { m_forwarder.ForwardingTick(std::chrono::steady_clock::now()); });
+  // JOURNAL_TIMER_SETUP
   m_exitStepTimer.setInterval(kExitStep);
   connect(&m_exitStepTimer, &QTimer::timeout, this, &CMainController::ExitStep);
   m_detectionsPane.Notice().SetPoster(this);
@@ -101,10 +108,6 @@ CMainController::~CMainController() {
   m_detectionsPane.Notice().SetPoster(nullptr);
   m_summaryPane.Notice().SetPoster(nullptr);
   m_logPane.Notice().SetPoster(nullptr);
-}
-
-void CDirectForwarder::Forward(const CZidResult& result) {
-  if (IsDirectConnected()) SendDirectCommand(AddZidClockLine(result));
 }
 
 void CMainController::PostCall(std::function<void()> fn) {
@@ -132,6 +135,8 @@ void CMainController::Open() {
   RefreshDetectionCounter();
   m_pingTimer.start();
   m_backgroundExportTimer.start();
+  m_forwardingTimer.start();
+  m_journalTimer.start();
   SetDetectionForwarder(&m_forwarder);
   StartFtpThread(this);
   SetFtpStatusSink(this);  // the worker may have been started for an earlier window
@@ -300,6 +305,8 @@ void CMainController::ExitStep() {
 }
 
 void CMainController::FinishExit() {
+  m_forwardingTimer.stop();
+  m_journalTimer.stop();
   ClearChipTable();
   if (ValidResultCount() > 0) ClearResults();
   LogFormat("Internal", 0, "+ Sortie du module d'acquisition...");
@@ -532,8 +539,9 @@ void CMainController::OnDirectText(const std::string& text) {
 }
 
 void CMainController::SendOpeningQueries() {
-  if (!IsDirectConnected()) return;
-  for (const char* query : kOpeningQueries) SendDirectCommand(query);
+  // The series goes out before any detection of this connection: the forwarder holds them
+  // until then.
+  m_forwarder.SendOpeningSeries();
 }
 
 void CMainController::DropIncompatibleKorvan() {

@@ -22,18 +22,13 @@
 #include "ftp/FtpQueue.h"
 #include "import/ImportBoxDetections.h"
 #include "racelink/DirectConnection.h"
+#include "racelink/RaceLinkForwarder.h"
 #include "racelink/ResponseDecoder.h"
 
 class IOperatorPrompts;
 class ISoundPlayer;
 class IKeyboardState;
 class ISpeechVoice;
-
-// Sends each recorded detection to Korvan-Pro while the direct connection is up.
-class CDirectForwarder : public IDetectionForwarder {
- public:
-  void Forward(const CZidResult& result) override;
-};
 
 // What the box state image shows: its resource number and its tooltip.
 struct CBoxStateView {
@@ -101,6 +96,8 @@ class CMainController : public QObject,
   void Alert(const std::string& text, bool showBox);
 
   CBoxStateView ShowBoxState() const;
+  // Detections forwarded to Korvan-Pro, waiting for it, and given up, in this run.
+  CForwardingCounts ForwardingCounts() const { return m_forwarder.Counts(); }
   // A sequence is under way that the operator waits for (the wait cursor).
   bool IsBusy() const { return m_busy; }
   // The box's thread runs (connecting, reading, or ending).
@@ -220,7 +217,7 @@ class CMainController : public QObject,
   std::function<std::unique_ptr<ISpeechVoice>()> m_voiceFactory;
   std::unique_ptr<ISpeechVoice> m_voice;
   CDecodeState m_decodeState;  // holds the last spoken name
-  CDirectForwarder m_forwarder;
+  CRaceLinkForwarder m_forwarder;
   bool m_directToggleOn = false;
   int m_directImage = 135;
   CRunnerInfo m_runnerInfo;
@@ -231,6 +228,8 @@ class CMainController : public QObject,
   QTimer m_openingQueriesTimer;
   QTimer m_versionTimer;
   QTimer m_backgroundExportTimer;
+  QTimer m_forwardingTimer;
+  QTimer m_journalTimer;
   // Last: its thread posts to this object, so it ends first.
   CBackgroundExportRunner m_exportRunner;
 };

@@ -54,6 +54,7 @@ void ReadStartupSettings() {
   ReadBackInt(D, "Port", 8283, s.Port);
   ReadBackText(D, "Host", "localhost", s.Host);
   ReadBackInt(D, "ReconnectSeconds", 15, s.ReconnectSeconds);
+  ReadBackInt(D, "ForwardBacklog", 1, s.ForwardBacklog);
 }
 
 void ReadBeepSettings() {

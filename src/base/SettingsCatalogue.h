@@ -37,6 +37,9 @@ struct CSettingsValues {
   std::atomic<int> Port{8283};
   CSharedText Host{"localhost"};
   std::atomic<int> ReconnectSeconds{15};
+  // 1: detections recorded while Korvan-Pro cannot take them wait and go out once it can;
+  // 0: they are dropped (and counted).
+  std::atomic<int> ForwardBacklog{1};
 };
 
 CSettingsValues& AppSettings();

@@ -14,10 +14,8 @@ class CTcpComBox : public CComBox {
  public:
   // A longer line is handed out cut to this many bytes; the rest of it is dropped.
   static constexpr std::size_t kMaxLineBytes = 1048576;
-  // A box whose cable is pulled sends nothing and closes nothing: probes after 5 s of
-  // silence, every 2 s, and 3 unanswered end the connection, so the box thread sees a lost
-  // link after about 11 s. Data written to such a box gives up after as long.
-  static constexpr CTcpKeepAlive kKeepAlive{5, 2, 3, 11000};
+  // A box whose cable is pulled is noticed after about 11 s (TcpSocket.h).
+  static constexpr CTcpKeepAlive kKeepAlive = kDeadPeerKeepAlive;
 
   CTcpComBox() = default;
   ~CTcpComBox() override;

@@ -16,26 +16,14 @@
 
 namespace {
 
-bool ResolveIPv4(const std::string& host, sockaddr_in& address) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
-  const bool usable = found->ai_addrlen >= sizeof address;
-  if (usable) std::memcpy(&address, found->ai_addr, sizeof address);
-  freeaddrinfo(found);
-  return usable;
-}
-
 bool StopSet(const std::atomic<bool>* stop) {
   return stop != nullptr && stop->load();
 }
 
 // Waits for a non-blocking connect to finish. A refusal ends the wait at once rather than at
-// the time-out; with a stop flag the wait is cut in short slices so that it is given up soon
-// after the flag is set.
-ETcpConnectResult WaitConnected(int fd, int timeoutMs, const std::atomic<bool>* stop) {
+// the time-out, and so does a readable wake descriptor; with a stop flag the wait is cut in
+// short slices so that it is given up soon after the flag is set.
+ETcpConnectResult WaitConnected(int fd, int timeoutMs, int wakeFd, const std::atomic<bool>* stop) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
@@ -44,10 +32,10 @@ ETcpConnectResult WaitConnected(int fd, int timeoutMs, const std::atomic<bool>* 
         0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
     const int slice = static_cast<int>(
         stop != nullptr ? std::min<long long>(left, CTcpSocket::kStopCheckMs) : left);
-    pollfd entry{fd, POLLOUT, 0};
-    const int ready = poll(&entry, 1, slice);
+    pollfd entries[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = poll(entries, wakeFd >= 0 ? 2 : 1, slice);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return ETcpConnectResult::kFailed;
+    if (ready < 0 || (ready > 0 && entries[1].revents != 0)) return ETcpConnectResult::kFailed;
     if (ready == 0) {
       if (slice >= left) return ETcpConnectResult::kFailed;  // the time-out is over
       continue;
@@ -79,16 +67,41 @@ bool SetBlocking(int fd) {
 
 }  // namespace
 
+bool ResolveIPv4(const std::string& host, CIPv4Address& address) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  const bool usable = found->ai_addrlen >= sizeof(sockaddr_in);
+  if (usable) {
+    sockaddr_in first{};
+    std::memcpy(&first, found->ai_addr, sizeof first);
+    address.networkOrder = first.sin_addr.s_addr;
+  }
+  freeaddrinfo(found);
+  return usable;
+}
+
 ETcpConnectResult CTcpSocket::Connect(const std::string& host, int port, int timeoutMs,
                                       const std::atomic<bool>* stop) {
   Close();
   if (StopSet(stop)) return ETcpConnectResult::kStopped;
-  sockaddr_in address{};
-  if (!ResolveIPv4(host, address)) return ETcpConnectResult::kUnresolved;
+  CIPv4Address resolved;
+  if (!ResolveIPv4(host, resolved)) return ETcpConnectResult::kUnresolved;
+  return ConnectTo(resolved, port, timeoutMs, -1, stop);
+}
+
+ETcpConnectResult CTcpSocket::ConnectTo(const CIPv4Address& resolved, int port, int timeoutMs,
+                                        int wakeFd, const std::atomic<bool>* stop) {
+  Close();
   // A port out of range would otherwise be truncated into some other service's port.
   if (port < 1 || port > 65535) return ETcpConnectResult::kFailed;
-  address.sin_port = htons(static_cast<uint16_t>(port));
   if (StopSet(stop)) return ETcpConnectResult::kStopped;  // the look-up may have been long
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = resolved.networkOrder;
+  address.sin_port = htons(static_cast<uint16_t>(port));
 
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return ETcpConnectResult::kFailed;
@@ -102,7 +115,7 @@ ETcpConnectResult CTcpSocket::Connect(const std::string& host, int port, int tim
       close(fd);
       return ETcpConnectResult::kFailed;
     }
-    const ETcpConnectResult waited = WaitConnected(fd, timeoutMs < 0 ? 0 : timeoutMs, stop);
+    const ETcpConnectResult waited = WaitConnected(fd, timeoutMs < 0 ? 0 : timeoutMs, wakeFd, stop);
     if (waited != ETcpConnectResult::kConnected) {
       shutdown(fd, SHUT_WR);
       close(fd);
@@ -141,6 +154,50 @@ long CTcpSocket::Send(const char* bytes, std::size_t length, bool wait) const {
   // A peer that has gone would otherwise end the whole program with SIGPIPE.
   const ssize_t n = send(m_fd, bytes, length, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
   return n < 0 ? -1 : static_cast<long>(n);
+}
+
+long CTcpSocket::SendNow(const char* bytes, std::size_t length) const {
+  if (m_fd < 0) return -1;
+  for (;;) {
+    const ssize_t n = send(m_fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+  }
+}
+
+long CTcpSocket::ReceiveNow(char* buffer, std::size_t size) const {
+  if (m_fd < 0) return -1;
+  for (;;) {
+    const ssize_t n = recv(m_fd, buffer, size, MSG_DONTWAIT);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? kNothingYet : -1;
+  }
+}
+
+CSocketWait CTcpSocket::Wait(bool forWrite, int wakeFd, int ms) const {
+  CSocketWait found;
+  if (m_fd < 0) {
+    found.failed = true;
+    return found;
+  }
+  pollfd entries[2] = {{m_fd, static_cast<short>(POLLIN | (forWrite ? POLLOUT : 0)), 0},
+                       {wakeFd, POLLIN, 0}};
+  const int ready = poll(entries, wakeFd >= 0 ? 2 : 1, ms < 0 ? -1 : ms);
+  if (ready < 0) {
+    found.failed = errno != EINTR;
+    return found;
+  }
+  // The end of the stream and errors count as readable: the next receive reports them.
+  found.readable = (entries[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  found.writable = (entries[0].revents & POLLOUT) != 0;
+  found.woken = wakeFd >= 0 && entries[1].revents != 0;
+  return found;
+}
+
+bool CTcpSocket::SetSendBuffer(int bytes) const {
+  return m_fd >= 0 && setsockopt(m_fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0;
 }
 
 void CTcpSocket::Shutdown() const {

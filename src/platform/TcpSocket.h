@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,28 @@ struct CTcpKeepAlive {
   int intervalSeconds = 0;
   int probes = 0;
   int userTimeoutMs = 0;
+};
+
+// A peer whose cable is pulled sends nothing and closes nothing: probes after 5 s of silence,
+// every 2 s, and 3 unanswered end the connection, so its reader sees the end after about 11 s;
+// data sent to it gives up after as long. The box link and the race-management link use it.
+inline constexpr CTcpKeepAlive kDeadPeerKeepAlive{5, 2, 3, 11000};
+
+// An IPv4 address as a host-name look-up gives it, in network byte order.
+struct CIPv4Address {
+  std::uint32_t networkOrder = 0;
+};
+
+// The first IPv4 address of a host name or dotted address; false when there is none. May
+// block for as long as the system's name service takes; nothing can interrupt it.
+bool ResolveIPv4(const std::string& host, CIPv4Address& address);
+
+// What one wait on a socket and a wake-up descriptor found.
+struct CSocketWait {
+  bool readable = false;  // data, the end of the stream or an error: the next receive says
+  bool writable = false;
+  bool woken = false;
+  bool failed = false;  // no socket, or the wait itself failed
 };
 
 // One IPv4 TCP client socket. Blocking once connected; the connect itself is bounded by a
@@ -47,6 +70,10 @@ class CTcpSocket {
   // cannot be interrupted and runs to its end.
   ETcpConnectResult Connect(const std::string& host, int port, int timeoutMs,
                             const std::atomic<bool>* stop = nullptr);
+  // The same with the address already looked up. A wake descriptor (>= 0) that becomes
+  // readable ends the wait at once, as a failure.
+  ETcpConnectResult ConnectTo(const CIPv4Address& address, int port, int timeoutMs, int wakeFd = -1,
+                              const std::atomic<bool>* stop = nullptr);
   bool IsOpen() const { return m_fd >= 0; }
 
   // 1 data (or the end of the stream, or an error) is waiting, 0 nothing within ms, -1 no
@@ -58,6 +85,17 @@ class CTcpSocket {
   // One send; the platform's count, or -1. Never raises SIGPIPE. With wait false, a send
   // buffer that is full gives -1 at once instead of blocking the caller.
   long Send(const char* bytes, std::size_t length, bool wait = true) const;
+  // The same without ever blocking: bytes taken (0 when the send buffer is full), or -1.
+  long SendNow(const char* bytes, std::size_t length) const;
+  // Without blocking: bytes received (> 0), 0 when the peer closed the stream, -1 on an error,
+  // kNothingYet when no byte is waiting.
+  static constexpr long kNothingYet = -2;
+  long ReceiveNow(char* buffer, std::size_t size) const;
+  // Waits up to ms (a negative value: without limit) for the socket to be readable, or
+  // writable when forWrite, or for wakeFd (when >= 0) to be readable.
+  CSocketWait Wait(bool forWrite, int wakeFd, int ms) const;
+  // Caps the system's send buffer (it no longer grows by itself); false on failure.
+  bool SetSendBuffer(int bytes) const;
   // Ends both directions; a thread blocked on the socket returns at once.
   void Shutdown() const;
   void Close();

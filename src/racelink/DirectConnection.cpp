@@ -1,235 +1,161 @@
 #include "racelink/DirectConnection.h"
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
+#include <system_error>
 #include <thread>
 
-#include "platform/TcpSocket.h"
-#include "racelink/DirectText.h"
+#include "base/Language.h"
+#include "base/Log.h"
+#include "racelink/DirectLinkState.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+// The link's state lives in a gate shared with the reader threads: a thread that ends after
+// the program's static objects are gone still finds it.
+const std::shared_ptr<CDirectGate>& Gate() {
+  static const std::shared_ptr<CDirectGate> gate = std::make_shared<CDirectGate>();
+  return gate;
+}
 
-// One established connection. Shared by the link and the reader, so a stop can shut it down
-// (waking the reader) while only the reader, when it lets go, closes it.
-struct CDirectConnectionRecord {
-  CTcpSocket socket;
-  std::mutex sendMutex;   // each command leaves in one piece, whatever thread sends it
-  std::mutex closeMutex;  // a stop's shutdown never meets the reader's close
-};
+std::shared_ptr<CDirectChannel> CurrentChannel(std::uint64_t id) {
+  CDirectGate& gate = *Gate();
+  std::lock_guard lock(gate.mutex);
+  if (!gate.current || !gate.current->channel) return nullptr;
+  if (id != 0 && gate.current->channel->Id() != id) return nullptr;
+  return gate.current->channel;
+}
 
-class CDirectLink {
- public:
-  ~CDirectLink() { Stop(); }
-
-  void SetHost(IDirectConnectionHost* host) {
-    std::lock_guard lock(m_hostMutex);
-    m_host = host;
+// A command with no connection to go to: counted, and logged when it begins an episode.
+void DropWhileDown() {
+  CDirectGate& gate = *Gate();
+  bool first = false;
+  {
+    std::lock_guard lock(gate.mutex);
+    ++gate.tally->dropped;
+    ++gate.downDropped;
+    first = !gate.downEpisode;
+    gate.downEpisode = true;
   }
-
-  void Start(const std::string& host, int port, int reconnectSeconds) {
-    std::lock_guard control(m_controlMutex);
-    if (m_threadRunning) return;
-    if (m_thread.joinable()) m_thread.join();  // ended on its own
-    {
-      std::lock_guard lock(m_mutex);
-      m_hostName = host;
-      m_port = port;
-      m_reconnectSeconds = reconnectSeconds;
-      m_stop = false;
-    }
-    m_ending = false;
-    m_threadRunning = true;
-    m_thread = std::thread([this] { Run(); });
+  if (first) {
+    LogFormat("Internal", 0, "%s",
+              Tr("## Korvan-Pro not connected: commands to it are dropped",
+                 "## Korvan-Pro non connecté : les commandes pour lui sont abandonnées"));
   }
-
-  void Stop() {
-    std::lock_guard control(m_controlMutex);
-    std::shared_ptr<CDirectConnectionRecord> record;
-    {
-      std::lock_guard lock(m_mutex);
-      m_stop = true;
-      record = std::move(m_connection);
-    }
-    m_wake.notify_all();
-    if (record) {  // the reader returns from its receive
-      std::lock_guard closing(record->closeMutex);
-      record->socket.Shutdown();
-    }
-    if (m_thread.joinable()) m_thread.join();
-  }
-
-  bool Send(const std::string& text) {
-    std::shared_ptr<CDirectConnectionRecord> record;
-    {
-      std::lock_guard lock(m_mutex);
-      record = m_connection;
-    }
-    if (!record || !m_connected) return false;
-    const std::string line = text + "\r\n";
-    std::lock_guard lock(record->sendMutex);
-    // Never waits for a race-management program that stopped reading: the caller may be a
-    // box thread, which must go on reading its box. Such a command is lost, like any short
-    // send.
-    return record->socket.Send(line.data(), line.size(), false) > 0;
-  }
-
-  bool IsConnected() const { return m_connected; }
-  bool IsConnecting() const { return m_threadRunning && !m_connected && !m_ending; }
-
- private:
-  void Post(int state) {
-    std::lock_guard lock(m_hostMutex);
-    if (m_host) m_host->PostDirectStatus(state);
-  }
-
-  void PostText(std::string line) {
-    std::lock_guard lock(m_hostMutex);
-    if (m_host) m_host->PostDirectText(std::move(line));
-  }
-
-  bool Stopped() {
-    std::lock_guard lock(m_mutex);
-    return m_stop;
-  }
-
-  // Tries until connected or stopped; the socket, or null.
-  std::shared_ptr<CDirectConnectionRecord> ConnectWithRetry() {
-    for (;;) {
-      std::string host;
-      int port = 0;
-      int reconnectSeconds = 0;
-      {
-        std::lock_guard lock(m_mutex);
-        if (m_stop || m_port == 0) return nullptr;
-        host = m_hostName;
-        port = m_port;
-        reconnectSeconds = m_reconnectSeconds;
-      }
-      Post(kDirectAttempt);
-      auto record = std::make_shared<CDirectConnectionRecord>();
-      if (record->socket.Connect(host, port, kDirectConnectTimeoutSeconds * 1000) ==
-          ETcpConnectResult::kConnected) {
-        return record;
-      }
-      Post(kDirectNotConnected);
-      std::unique_lock lock(m_mutex);
-      m_wake.wait_for(lock, std::chrono::seconds(std::max(reconnectSeconds, 0)),
-                      [this] { return m_stop; });
-    }
-  }
-
-  // Blocks until a whole line came: its text (without the line feed, cut at 2047 bytes), or
-  // nothing when the link ended.
-  bool ReceiveLine(CDirectConnectionRecord& record, std::string& line) {
-    line.clear();
-    for (;;) {
-      if (m_begin == m_end) {
-        const long received = record.socket.Receive(m_buffer, sizeof m_buffer);
-        if (received <= 0) return false;
-        m_begin = 0;
-        m_end = static_cast<std::size_t>(received);
-      }
-      while (m_begin < m_end) {
-        const char c = m_buffer[m_begin++];
-        if (c == '\n') return true;
-        // The rest of an over-long line is dropped up to its line feed.
-        if (line.size() < kDirectLineMax) line.push_back(c);
-      }
-    }
-  }
-
-  void Run() {
-    std::shared_ptr<CDirectConnectionRecord> record = ConnectWithRetry();
-    bool published = false;
-    if (record) {
-      std::lock_guard lock(m_mutex);
-      if (!m_stop) {
-        m_connection = record;
-        published = true;
-      }
-    }
-    if (published) {
-      m_begin = m_end = 0;
-      m_connected = true;
-      Post(kDirectConnected);
-      std::string line;
-      while (ReceiveLine(*record, line) && !Stopped()) {
-        if (!line.empty()) PostText(MakeDirectText(line));
-      }
-      // No longer "connecting" either: the main window reads the state when it handles the
-      // message, and this thread does not try again.
-      m_ending = true;
-      m_connected = false;
-      {
-        std::lock_guard lock(m_mutex);
-        if (m_connection == record) m_connection.reset();
-      }
-      Post(kDirectNotConnected);
-    }
-    // The reader closes the socket: a stop only shut it down.
-    if (record) {
-      std::scoped_lock lock(record->sendMutex, record->closeMutex);
-      record->socket.Close();
-    }
-    m_threadRunning = false;
-  }
-
-  std::mutex m_controlMutex;  // Start and Stop, one at a time
-  std::mutex m_mutex;         // the values below
-  std::condition_variable m_wake;
-  std::string m_hostName;
-  int m_port = 0;
-  int m_reconnectSeconds = 15;
-  bool m_stop = false;
-  std::shared_ptr<CDirectConnectionRecord> m_connection;
-
-  std::mutex m_hostMutex;
-  IDirectConnectionHost* m_host = nullptr;
-
-  std::atomic<bool> m_threadRunning{false};
-  std::atomic<bool> m_connected{false};
-  std::atomic<bool> m_ending{false};
-  std::thread m_thread;
-
-  // The reader's receive buffer (reader thread only).
-  char m_buffer[4096];
-  std::size_t m_begin = 0;
-  std::size_t m_end = 0;
-};
-
-CDirectLink& Link() {
-  static CDirectLink link;
-  return link;
 }
 
 }  // namespace
 
 void SetDirectConnectionHost(IDirectConnectionHost* host) {
-  Link().SetHost(host);
+  CDirectGate& gate = *Gate();
+  std::lock_guard lock(gate.mutex);
+  gate.host = host;
 }
 
 void StartDirectConnection(const std::string& host, int port, int reconnectSeconds) {
-  Link().Start(host, port, reconnectSeconds);
+  const std::shared_ptr<CDirectGate>& gate = Gate();
+  std::lock_guard lock(gate->mutex);
+  if (gate->current && gate->current->threadRunning) return;
+  auto run = std::make_shared<CDirectRun>();
+  run->host = host;
+  run->port = port;
+  run->reconnectSeconds = reconnectSeconds;
+  run->resolver = gate->resolver ? gate->resolver : CDirectResolver(ResolveIPv4);
+  run->limits = gate->limits;
+  gate->current = run;
+  ++gate->threads;
+  try {
+    // Detached: a stop never waits for it, and it holds what it uses.
+    std::thread(RunDirectConnection, gate, run).detach();
+  } catch (const std::system_error& error) {
+    --gate->threads;
+    gate->current.reset();
+    LogFormat("Internal", 0, "### Direct connection thread not started: %s", error.what());
+  }
 }
 
 void StopDirectConnection() {
-  Link().Stop();
+  CDirectGate& gate = *Gate();
+  std::shared_ptr<CDirectRun> run;
+  std::shared_ptr<CDirectChannel> channel;
+  {
+    std::lock_guard lock(gate.mutex);
+    run = gate.current;
+    if (!run || !run->threadRunning) return;
+    // An attempt under way or an established link ends for the main window now; the run
+    // posts nothing more.
+    if (run->lastPosted == kDirectAttempt || run->lastPosted == kDirectConnected) {
+      gate.PostLocked(*run, kDirectNotConnected);
+    }
+    run->stopped = true;
+    run->connected = false;
+    channel = std::move(run->channel);
+    gate.current.reset();
+    gate.connectedId = 0;
+  }
+  run->wake->Signal();
+  if (channel) channel->EndSending();
 }
 
 bool SendDirectCommand(const std::string& text) {
-  return Link().Send(text);
+  if (const std::shared_ptr<CDirectChannel> channel = CurrentChannel(0)) {
+    const EDirectPush result = channel->Offer(text, false, true);
+    if (result != EDirectPush::kClosed) return result == EDirectPush::kQueued;
+  }
+  DropWhileDown();
+  return false;
 }
 
 bool IsDirectConnected() {
-  return Link().IsConnected();
+  return Gate()->connectedId != 0;
 }
 
 bool IsDirectConnecting() {
-  return Link().IsConnecting();
+  CDirectGate& gate = *Gate();
+  std::lock_guard lock(gate.mutex);
+  const CDirectRun* run = gate.current.get();
+  return run && run->threadRunning && !run->connected && !run->ending;
+}
+
+std::uint64_t DirectConnectionId() {
+  return Gate()->connectedId;
+}
+
+EDirectPush QueueDirectCommand(std::uint64_t id, const std::string& text) {
+  const std::shared_ptr<CDirectChannel> channel = CurrentChannel(id);
+  return channel ? channel->Offer(text, true, false) : EDirectPush::kClosed;
+}
+
+std::size_t QueueDirectCommands(std::uint64_t id, std::span<const std::string> texts,
+                                std::size_t maxQueuedBytes) {
+  const std::shared_ptr<CDirectChannel> channel = CurrentChannel(id);
+  return channel ? channel->OfferBatch(texts, maxQueuedBytes) : 0;
+}
+
+std::vector<std::string> TakeReturnedDirectCommands() {
+  return Gate()->tally->TakeReturned();
+}
+
+std::size_t DirectQueuedBytes() {
+  const std::shared_ptr<CDirectChannel> channel = CurrentChannel(0);
+  return channel ? channel->QueuedBytes() : 0;
+}
+
+CDirectCommandCounts DirectCommandCounts() {
+  const CDirectTally& tally = *Gate()->tally;
+  return {tally.sent.load(), tally.dropped.load()};
+}
+
+int DirectReaderThreads() {
+  return Gate()->threads;
+}
+
+void SetDirectSendLimits(const CDirectSendLimits& limits) {
+  CDirectGate& gate = *Gate();
+  std::lock_guard lock(gate.mutex);
+  gate.limits = limits;
+}
+
+void SetDirectResolver(CDirectResolver resolver) {
+  CDirectGate& gate = *Gate();
+  std::lock_guard lock(gate.mutex);
+  gate.resolver = std::move(resolver);
 }

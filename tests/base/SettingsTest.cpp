@@ -70,7 +70,8 @@ TEST_F(SettingsTest, FirstStartWritesTheStartupKeysWithTheirDefaults) {
       "[DirectConnection]\r\n"
       "Port=8283\r\n"
       "Host=localhost\r\n"
-      "ReconnectSeconds=15\r\n";
+      "ReconnectSeconds=15\r\n"
+      "ForwardBacklog=1\r\n";
   EXPECT_EQ(ReadWholeFile(SettingsFile()), expected);
   EXPECT_EQ(AppSettings().GTSenseConnectionTimeout, 2);
   EXPECT_TRUE(AppSettings().GTSenseBeepDetections);
@@ -81,7 +82,8 @@ TEST_F(SettingsTest, StartupKeepsStoredValuesAndTheOperatorsLines) {
   WriteWholeFile(SettingsFile(),
                  "; operator's note\r\n[SETTINGS]\r\ngtsenseignoreinputmsdelta=120\r\n"
                  "GTSenseConnectionTimeout=7\r\nGTSenseType2Only=9\r\nGTSenseBeepWhenQuit=0\r\n"
-                 "junk line\r\n[DirectConnection]\r\nHost=10.0.0.5\r\nPort=9000\r\n");
+                 "junk line\r\n[DirectConnection]\r\nHost=10.0.0.5\r\nPort=9000\r\n"
+                 "ForwardBacklog=0\r\n");
   ReadStartupSettings();
   ReadBeepSettings();
   const CSettingsValues& s = AppSettings();
@@ -91,6 +93,7 @@ TEST_F(SettingsTest, StartupKeepsStoredValuesAndTheOperatorsLines) {
   EXPECT_FALSE(s.GTSenseBeepWhenQuit);
   EXPECT_EQ(s.Host.Get(), "10.0.0.5");
   EXPECT_EQ(s.Port, 9000);
+  EXPECT_EQ(s.ForwardBacklog, 0);
   const std::string file = ReadWholeFile(SettingsFile());
   EXPECT_NE(file.find("; operator's note\r\n"), std::string::npos);
   EXPECT_NE(file.find("gtsenseignoreinputmsdelta=120\r\n"), std::string::npos);

@@ -122,7 +122,8 @@ class StartAndStopTest(KorvanTestCase):
         for option in ("--port", "--mode", "--user", "--competition", "--filename",
                        "--detectors", "--version", "--runners", "--known-bibs", "--layout",
                        "--status", "--record", "--max-seconds", "--crlf", "--close-after",
-                       "--close-on-signal", "--silent", "--garbage-every", "--help"):
+                       "--close-on-signal", "--silent", "--garbage-every", "--stall-after",
+                       "--stall-seconds", "--receive-buffer", "--help"):
             self.assertRegex(text, rf"(?m)^\s+{re.escape(option)}\b", option)
         self.assertIn("Example:", text)
 
@@ -144,6 +145,9 @@ class StartAndStopTest(KorvanTestCase):
             ["--competition", "two\nlines"],
             ["--crlf=yes"],
             ["--silent", "--garbage-every", "3"],
+            ["--stall-after", "0"],
+            ["--stall-seconds", "0"],
+            ["--receive-buffer", "10"],
         ]
         for args in cases:
             with self.subTest(args=args), start("korvan-sim", "--port", "0", *args) as sim:
@@ -458,6 +462,35 @@ class RecordAndFaultTest(KorvanTestCase):
         self.assertFalse(client.closed)
         with open(path, "rb") as file:
             self.assertEqual(file.read(), b"GetMode()\nPing()\n")
+
+    def test_stall_after_pauses_reading_then_takes_everything_sent_meanwhile(self):
+        path = self.record_path()
+        sim, port = self.start_sim("--stall-after", "2", "--stall-seconds", "2",
+                                   "--receive-buffer", "4096", "--record", path)
+        client = self.connect(port)
+        self.assertEqual(sim.read_line(timeout=10), "client 1 connected")
+        self.assertEqual(self.ask(client, ["Ping()", "GetMode()"]),
+                         [b"NFO:20 Ping", b"NFO:24 Korvan-Pro"])
+        self.assertEqual(sim.read_line(timeout=10), "client 1: reading paused for 2 s after 2 lines")
+        # More than the buffers hold: the sender finds no room while the pause lasts. (The
+        # sender's own buffer is kept small too; on loopback it would grow to megabytes.)
+        client.sock.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 16384)
+        client.sock.setblocking(False)
+        line = b"AddZidClock(1\t" + b"D" * 200 + b"\t7\t1\t10:00:00.00)\r\n"
+        pending = line * 2000
+        started = time.monotonic()
+        while pending and time.monotonic() - started < 1.0:
+            try:
+                pending = pending[client.sock.send(pending):]
+            except BlockingIOError:
+                time.sleep(0.01)
+        self.assertTrue(pending, "the paused peer took everything")
+        client.sock.setblocking(True)
+        client.sock.sendall(pending)
+        self.assertEqual(sim.read_line(timeout=10), "client 1: reading again")
+        self.assertEqual(len(client.read_for(2.0)), 2000)
+        with open(path, "rb") as file:
+            self.assertEqual(file.read(), b"Ping()\nGetMode()\n" + (line[:-2] + b"\n") * 2000)
 
     def test_one_client_at_a_time(self):
         sim, port = self.start_sim()

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "PostLog.h"
 #include "support/LoopbackServer.h"
 
 namespace {
@@ -13,38 +14,16 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 
-// Stands for the main window: keeps what the reader thread posts.
-class CPostLog : public IDirectConnectionHost {
- public:
-  void PostDirectStatus(int state) override {
-    std::lock_guard lock(m_mutex);
-    m_states.push_back(state);
-  }
-  void PostDirectText(std::string line) override {
-    std::lock_guard lock(m_mutex);
-    m_lines.push_back(std::move(line));
-  }
-  std::vector<int> States() {
-    std::lock_guard lock(m_mutex);
-    return m_states;
-  }
-  std::vector<std::string> Lines() {
-    std::lock_guard lock(m_mutex);
-    return m_lines;
-  }
-
- private:
-  std::mutex m_mutex;
-  std::vector<int> m_states;
-  std::vector<std::string> m_lines;
-};
-
 class DirectConnectionTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetDirectConnectionHost(&m_posts); }
+  void SetUp() override {
+    ASSERT_TRUE(WaitFor([] { return DirectReaderThreads() == 0; }));
+    SetDirectConnectionHost(&m_posts);
+  }
   void TearDown() override {
     StopDirectConnection();
     SetDirectConnectionHost(nullptr);
+    EXPECT_TRUE(WaitFor([] { return DirectReaderThreads() == 0; }));
   }
   CPostLog m_posts;
 };

@@ -9,10 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 
-CLoopbackServer::CLoopbackServer() {
+CLoopbackServer::CLoopbackServer(int receiveBuffer) {
   m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int on = 1;
   ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  // Set before listening, so accepted sockets inherit it and the window starts small.
+  if (receiveBuffer > 0) {
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -8,7 +8,9 @@
 // one client at a time, sends bytes, closes. Every wait has a deadline.
 class CLoopbackServer {
  public:
-  CLoopbackServer();
+  // receiveBuffer > 0 sets the accepted clients' receive buffer (SO_RCVBUF), to stand for a
+  // peer that reads slowly.
+  explicit CLoopbackServer(int receiveBuffer = 0);
   ~CLoopbackServer();
   CLoopbackServer(const CLoopbackServer&) = delete;
   CLoopbackServer& operator=(const CLoopbackServer&) = delete;

@@ -77,6 +77,12 @@ Faults:
                         binary bytes, a 5006-byte NFO:5 line, "NFO:5"
                         with no space before its text, "ERR:" with no
                         number, a RES:1 record with too few tokens     --garbage-every 3
+  --stall-after K       stop reading each connection for --stall-seconds
+                        once K of its lines were read (a busy peer);
+                        the lines sent meanwhile wait in the buffers   --stall-after 50
+  --stall-seconds S     length of that pause (default 15)              --stall-seconds 20
+  --receive-buffer B    receive buffer of each connection in bytes, so
+                        a pause fills it sooner (default: the system's) --receive-buffer 4096
 
   --help                this text
 

@@ -142,6 +142,11 @@ const std::map<std::string, COptionRule, std::less<>>& OptionTable() {
       {"--silent", FlagOption(&CKorvanOptions::silent)},
       {"--garbage-every",
        IntOption(&CKorvanOptions::garbageEvery, 1, kIntMax, "a count of 1 or more")},
+      {"--stall-after", IntOption(&CKorvanOptions::stallAfter, 1, kIntMax, "a count of 1 or more")},
+      {"--stall-seconds",
+       IntOption(&CKorvanOptions::stallSeconds, 1, 86400, "seconds from 1 to 86400")},
+      {"--receive-buffer", IntOption(&CKorvanOptions::receiveBuffer, 1024, 64 * 1024 * 1024,
+                                     "bytes from 1024 to 67108864")},
       {"--help", FlagOption(&CKorvanOptions::help)},
   };
   return table;

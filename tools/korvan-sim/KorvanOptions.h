@@ -35,6 +35,9 @@ struct CKorvanOptions {
   bool closeOnSignal = false;
   bool silent = false;
   int garbageEvery = 0;
+  int stallAfter = 0;     // lines read on a connection before a pause in reading
+  int stallSeconds = 15;  // how long that pause lasts
+  int receiveBuffer = 0;  // SO_RCVBUF of accepted connections, 0: the system's
 
   bool help = false;
 };

@@ -15,7 +15,7 @@ CListener::~CListener() {
   if (m_fd >= 0) close(m_fd);
 }
 
-bool CListener::Open(int port, std::string& error) {
+bool CListener::Open(int port, int receiveBuffer, std::string& error) {
   m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (m_fd < 0) {
     error = std::string("cannot create a socket: ") + std::strerror(errno);
@@ -23,6 +23,10 @@ bool CListener::Open(int port, std::string& error) {
   }
   const int on = 1;
   setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  // Set before listening, so the window that clients see starts small.
+  if (receiveBuffer > 0) {
+    setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));

@@ -11,7 +11,8 @@ class CListener {
   CListener& operator=(const CListener&) = delete;
 
   // Binds 127.0.0.1:port (0: a free port, see Port). False with a one-line reason.
-  bool Open(int port, std::string& error);
+  // receiveBuffer > 0 sets the receive buffer that accepted connections inherit.
+  bool Open(int port, int receiveBuffer, std::string& error);
   int Port() const { return m_port; }
 
   // The next client's descriptor (non-blocking), or -1 when a stop was requested first.

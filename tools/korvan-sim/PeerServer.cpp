@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "GarbageAnswer.h"
+#include "MonotonicClock.h"
+#include "PeerSignals.h"
 
 CPeerServer::CPeerServer(const CKorvanOptions& options, CKorvanPeer& peer, CListener& listener,
                          CReceivedLog& log)
@@ -16,7 +18,7 @@ void CPeerServer::Run() {
     std::printf("client %d connected\n", client);
     std::fflush(stdout);
     CPeerConnection connection(fd);
-    const ESessionEnd end = Serve(connection);
+    const ESessionEnd end = Serve(connection, client);
     if (end == ESessionEnd::kStopped) return;
     const char* reason = end == ESessionEnd::kClientLeft    ? "client left"
                          : end == ESessionEnd::kClosedAfter ? "closed after --close-after lines"
@@ -49,8 +51,27 @@ std::string CPeerServer::NextAnswer(const std::string& request) {
   return answer + (m_options.crlf ? "\r\n" : "\n");
 }
 
-CPeerServer::ESessionEnd CPeerServer::Serve(CPeerConnection& client) {
+EConnectionEvent CPeerServer::PauseReading(int clientNumber, int linesHere) {
+  std::printf("client %d: reading paused for %d s after %d lines\n", clientNumber,
+              m_options.stallSeconds, linesHere);
+  std::fflush(stdout);
+  const std::int64_t until = MonotonicNs() + std::int64_t{m_options.stallSeconds} * 1'000'000'000;
+  switch (WaitForEvents(nullptr, 0, until)) {
+    case EWaitResult::kStopped:
+      return EConnectionEvent::kStopped;
+    case EWaitResult::kCloseRequested:
+      return EConnectionEvent::kCloseRequested;
+    default:
+      break;
+  }
+  std::printf("client %d: reading again\n", clientNumber);
+  std::fflush(stdout);
+  return EConnectionEvent::kDone;
+}
+
+CPeerServer::ESessionEnd CPeerServer::Serve(CPeerConnection& client, int clientNumber) {
   int linesHere = 0;
+  bool paused = false;
   std::vector<std::string> lines;
   for (;;) {
     lines.clear();
@@ -75,6 +96,14 @@ CPeerServer::ESessionEnd CPeerServer::Serve(CPeerConnection& client) {
         m_closeAfterArmed = false;
         client.CloseGracefully();
         return ESessionEnd::kClosedAfter;
+      }
+    }
+    if (!paused && m_options.stallAfter > 0 && linesHere >= m_options.stallAfter) {
+      paused = true;
+      const EConnectionEvent pause = PauseReading(clientNumber, linesHere);
+      if (pause != EConnectionEvent::kDone) {
+        if (pause == EConnectionEvent::kCloseRequested) client.CloseGracefully();
+        return EndOf(pause);
       }
     }
   }

@@ -25,7 +25,9 @@ class CPeerServer {
  private:
   enum class ESessionEnd { kClientLeft, kClosedAfter, kClosedOnRequest, kStopped };
 
-  ESessionEnd Serve(CPeerConnection& client);
+  ESessionEnd Serve(CPeerConnection& client, int clientNumber);
+  // The --stall-after pause: nothing is read; a stop or a close request ends it early.
+  EConnectionEvent PauseReading(int clientNumber, int linesHere);
   std::string NextAnswer(const std::string& request);
   static ESessionEnd EndOf(EConnectionEvent event);
 

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     return Fail(kExitFailure, error);
   }
   CListener listener;
-  if (!listener.Open(options.port, error)) return Fail(kExitFailure, error);
+  if (!listener.Open(options.port, options.receiveBuffer, error)) return Fail(kExitFailure, error);
   std::printf("listening on 127.0.0.1:%d\n", listener.Port());
   std::fflush(stdout);
   if (options.maxSeconds > 0) alarm(static_cast<unsigned>(options.maxSeconds));
