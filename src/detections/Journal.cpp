@@ -197,7 +197,7 @@ void PutBackTurn(std::string_view lines) {
   Queue().dropped += Queue().backlog.PutBack(lines);
 }
 
-// Writes the oldest waiting lines, at most maxBytes of them. True when all of them went in;
+// Writes the oldest waiting lines, at most kChunkBytes of them. True when all of them went in;
 // empty tells whether the queue was empty after they were taken.
 bool WriteChunkTurn(CWriter& writer, Clock::time_point now, bool& empty, CNotes& notes) {
   std::string chunk;
@@ -268,7 +268,7 @@ void ReopenTurn(CWriter& writer, Clock::time_point now, bool logged, CNotes& not
   writer.nextTry = now;
   g_open = true;
   DrainTurn(writer, kMaintenanceChunks, now, notes);
-  // Nothing waited, or everything was written at once: say so all the same.
+  // Nothing was waiting: the resumption is logged all the same.
   if (writer.health == EHealth::kFailing && QueueEmpty()) SucceedTurn(writer, 0, 0, notes);
 }
 
@@ -307,14 +307,16 @@ void SwitchJournal(const std::string* path, bool keepSamePath) {
   CWriter& writer = Writer();
   const Clock::time_point now = Now();
   if (path != nullptr && keepSamePath) {
-    std::lock_guard turn(writer.turn);
     bool same = false;
     {
-      std::lock_guard lock(Queue().mutex);
-      same = Queue().accepting && Queue().path == *path;
+      std::lock_guard turn(writer.turn);
+      {
+        std::lock_guard lock(Queue().mutex);
+        same = Queue().accepting && Queue().path == *path;
+      }
+      if (same && writer.fd >= 0) return;
+      if (same) ReopenTurn(writer, now, true, notes);
     }
-    if (same && writer.fd >= 0) return;
-    if (same) ReopenTurn(writer, now, true, notes);
     if (same) {
       notes.Emit();
       return;
