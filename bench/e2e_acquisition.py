@@ -11,7 +11,12 @@
 4. Forwarding: with the direct connection on, the time from a journal line on disk to its
    AddZidClock line arriving at a race-management stand-in (a socket of this harness).
 
+With --journal-sync 1 the journal makes each line durable (setting JournalSync) before the
+detection goes on; with "both", latency and burst run once with each value, side by side. The
+journal lies in a temporary folder: the sync costs what the disk under that folder costs.
+
     bench/e2e_acquisition.py [--bin build/bin] [--rate 500] [--seconds 60]
+                             [--journal-sync 0|1|both] [--only latency,burst,idle,forwarding]
 """
 
 import argparse
@@ -98,13 +103,22 @@ class KorvanStandIn:
             self.arrivals.extend(now for line in lines if line.startswith(b"AddZidClock("))
 
 
-def run_course(sim_args, measure, korvan=None):
+def set_journal_sync(folder, value):
+    path = os.path.join(folder, "Lumetra.ini")
+    with open(path, newline="") as ini:
+        text = ini.read()
+    with open(path, "w", newline="") as ini:
+        ini.write(text.replace("[Settings]\r\n", f"[Settings]\r\nJournalSync={value}\r\n", 1))
+
+
+def run_course(sim_args, measure, korvan=None, journal_sync=0):
     with tempfile.TemporaryDirectory(prefix="lumetra-e2e-") as folder, \
             tempfile.TemporaryDirectory(prefix="lumetra-e2e-run-") as runtime:
         point = Course(folder, runtime)
         sim, port = start_sim(*sim_args)
         with sim:
             write_settings(folder, port)
+            set_journal_sync(folder, journal_sync)
             args = [lumetra_testkit.binary("lumetra"), "--headless"]
             if korvan is not None:
                 with open(os.path.join(folder, "Lumetra.ini"), "a", newline="") as ini:
@@ -132,7 +146,7 @@ def run_course(sim_args, measure, korvan=None):
         return result
 
 
-def latency(rate, seconds):
+def latency(rate, seconds, journal_sync=0):
     count = rate * seconds
     sent_log = tempfile.mktemp(prefix="lumetra-e2e-sent-")
 
@@ -145,19 +159,21 @@ def latency(rate, seconds):
     arrivals = run_course(["--rate", rate, "--count", count, "--runners", 5000,
                            "--laps", count // 5000 + 1,
                            "--type1-share", 0, "--repeat-share", 0, "--log", sent_log],
-                          measure)
+                          measure, journal_sync=journal_sync)
     with open(sent_log) as log:
         sent = [int(line.split("\t", 1)[0]) / 1e6 for line in log]
     os.unlink(sent_log)
     delays = sorted((arrival - sent_at) * 1000 for (arrival, _), sent_at in zip(arrivals, sent))
     p99 = delays[int(len(delays) * 0.99) - 1] if delays else float("nan")
-    print(f"latency: {len(sent)} sent, {len(arrivals)} journalled "
+    median = statistics.median(delays) if delays else float("nan")
+    print(f"latency (JournalSync={journal_sync}): {len(sent)} sent, {len(arrivals)} journalled "
           f"({len(sent) - len(arrivals)} lost) at {rate}/s for {seconds} s")
-    print(f"latency: send to journal line on disk: median {statistics.median(delays):.2f} ms, "
-          f"p99 {p99:.2f} ms, max {delays[-1]:.2f} ms")
+    print(f"latency (JournalSync={journal_sync}): send to journal line on disk: "
+          f"median {median:.2f} ms, p99 {p99:.2f} ms, max {delays[-1] if delays else 0:.2f} ms")
+    return median, p99
 
 
-def burst(size):
+def burst(size, journal_sync=0):
     def measure(point, sim):
         # Polled every 20 ms, not watched: the watcher must not take the box thread's processor.
         path = point.journal_path()
@@ -176,7 +192,8 @@ def burst(size):
         return first, last
 
     first, last = run_course(["--burst", size, "--count", size, "--rate", 1, "--runners", size,
-                              "--type1-share", 0, "--repeat-share", 0], measure)
+                              "--type1-share", 0, "--repeat-share", 0], measure,
+                             journal_sync=journal_sync)
     span = last[0] - first[0]
     drained = (last[1] - first[1]) / span
     # What the loop's pause allows: one detection per turn of sleep(1 ms).
@@ -186,9 +203,10 @@ def burst(size):
     for _ in range(turns):
         libc.nanosleep(pause, None)
     allowed = turns / (time.perf_counter() - start)
-    print(f"burst: {size} detections of one line drained in {span:.2f} s: "
-          f"{drained:.0f}/s; the 1 ms pause allows {allowed:.0f}/s here "
+    print(f"burst (JournalSync={journal_sync}): {size} detections of one line drained in "
+          f"{span:.2f} s: {drained:.0f}/s; the 1 ms pause allows {allowed:.0f}/s here "
           f"({100 * drained / allowed:.0f}%; nominal 1000/s: {drained / 10:.0f}%)")
+    return drained
 
 
 def idle(seconds=10):
@@ -236,12 +254,31 @@ def main():
                                                       "bin"))
     parser.add_argument("--rate", type=int, default=500)
     parser.add_argument("--seconds", type=int, default=60)
+    parser.add_argument("--journal-sync", choices=["0", "1", "both"], default="0")
+    parser.add_argument("--only", default="latency,burst,idle,forwarding",
+                        help="comma-separated parts to run")
     args = parser.parse_args()
     lumetra_testkit.BIN_DIR = os.path.abspath(args.bin)
-    latency(args.rate, args.seconds)
-    burst(5000)
-    idle()
-    forwarding(args.rate, args.seconds)
+    parts = set(args.only.split(","))
+    syncs = [0, 1] if args.journal_sync == "both" else [int(args.journal_sync)]
+    latencies = {}
+    bursts = {}
+    for sync in syncs:
+        if "latency" in parts:
+            latencies[sync] = latency(args.rate, args.seconds, sync)
+        if "burst" in parts:
+            bursts[sync] = burst(5000, sync)
+    if len(syncs) == 2 and latencies:
+        (m0, p0), (m1, p1) = latencies[0], latencies[1]
+        print(f"JournalSync cost: latency median {m0:.2f} -> {m1:.2f} ms, "
+              f"p99 {p0:.2f} -> {p1:.2f} ms")
+    if len(syncs) == 2 and bursts:
+        print(f"JournalSync cost: burst {bursts[0]:.0f}/s -> {bursts[1]:.0f}/s "
+              f"({100 * bursts[1] / bursts[0]:.0f}%)")
+    if "idle" in parts:
+        idle()
+    if "forwarding" in parts:
+        forwarding(args.rate, args.seconds)
 
 
 if __name__ == "__main__":

@@ -85,7 +85,9 @@ CMainController::CMainController(IOperatorPrompts& prompts, ISoundPlayer& sounds
   m_forwardingTimer.setInterval(kForwardingTick);
   connect(&m_forwardingTimer, &QTimer::timeout, this,
           [this] { m_forwarder.ForwardingTick(std::chrono::steady_clock::now()); });
-  // JOURNAL_TIMER_SETUP
+  // A journal that could not be written is tried again, and its waiting lines written.
+  m_journalTimer.setInterval(kJournalTick);
+  connect(&m_journalTimer, &QTimer::timeout, this, [] { JournalMaintenance(); });
   m_exitStepTimer.setInterval(kExitStep);
   connect(&m_exitStepTimer, &QTimer::timeout, this, &CMainController::ExitStep);
   m_detectionsPane.Notice().SetPoster(this);

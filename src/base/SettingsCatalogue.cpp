@@ -49,6 +49,7 @@ void ReadStartupSettings() {
   ReadBackInt(S, "SleepMilliAfterSetTime", 2000, s.SleepMilliAfterSetTime);
   ReadBackInt(S, "GBoxReconnectSeconds", 30, s.GBoxReconnectSeconds);
   ReadBackInt(S, "GDaysToAdd", 0, s.GDaysToAdd);
+  ReadBackInt(S, "JournalSync", 0, s.JournalSync);
 
   const char* D = kDirectConnectionSection;
   ReadBackInt(D, "Port", 8283, s.Port);

@@ -25,6 +25,9 @@ struct CSettingsValues {
   std::atomic<int> SleepMilliAfterSetTime{2000};
   std::atomic<int> GBoxReconnectSeconds{30};
   std::atomic<int> GDaysToAdd{0};
+  // 1: each journal line is made durable on disk (fdatasync) before the detection is
+  // forwarded.
+  std::atomic<int> JournalSync{0};
   std::atomic<bool> GTSenseBeepDetections{true};
   std::atomic<bool> GTSenseBeepWhenQuit{true};
   // Read when the main window opens.

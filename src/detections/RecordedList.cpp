@@ -52,16 +52,16 @@ CZidResultPtr AddResult(const std::string& detectorId, const std::string& bib,
   result->detectorId = JournalField(detectorId);
   result->absoluteClock = absoluteClock;
 
-  std::string failedJournal;
+  bool queued = false;
   {
     std::lock_guard lock(List().mutex);
     List().results.push_back(result);
     if (writeJournal) {
-      failedJournal = WriteJournalLineLocked(static_cast<int>(List().results.size()), *result);
+      queued = QueueJournalLineLocked(static_cast<int>(List().results.size()), *result);
     }
   }
-  // Logged outside the list lock: the logger has locks and files of its own.
-  if (!failedJournal.empty()) LogJournalWriteError(failedJournal);
+  // Written outside the list lock: readers of the list never wait for the disk.
+  if (queued) WriteWaitingJournalLines();
   return result;
 }
 

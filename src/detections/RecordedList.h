@@ -10,8 +10,9 @@
 // The process-wide list of recorded detections, in recording order, and its lock.
 
 // Makes the time text, appends a valid record and, when writeJournal is set and a journal is
-// open, writes and flushes its journal line with the list's count as row number, all under
-// the list lock, so rows and list order agree. Returns the new record.
+// wanted, queues its journal line with the list's count as row number under the list lock, so
+// rows, list order and file order agree; then writes it (see Journal.h). Returns the new
+// record.
 CZidResultPtr AddResult(const std::string& detectorId, const std::string& bib,
                         const CChrono& moment, const CChrono& timeOfDay, int absoluteClock,
                         bool writeJournal);
@@ -28,8 +29,8 @@ void ClearResults();
 // A copy of the list's pointers, taken under the lock.
 std::vector<CZidResultPtr> RecordedResults();
 
-// The list lock. It also guards the journal handle, so that a box thread never writes to a
-// journal being closed or replaced.
+// The list lock. The journal's queue of lines is filled under it, so journal order is list
+// order; the journal file itself is written after it is released.
 std::mutex& RecordedListMutex();
 // The list itself; only while RecordedListMutex() is held.
 const std::vector<CZidResultPtr>& RecordedResultsLocked();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -37,4 +38,40 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, bo
   ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   return ok;
+}
+
+CLineAppendResult AppendWholeLines(int fd, std::string_view lines) {
+  CLineAppendResult result;
+  std::size_t done = 0;
+  while (done < lines.size()) {
+    const ssize_t n = ::write(fd, lines.data() + done, lines.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      result.error = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (done == lines.size()) {
+    result.kept = done;
+    return result;
+  }
+  const void* lastEnd = done > 0 ? ::memrchr(lines.data(), '\n', done) : nullptr;
+  result.kept =
+      lastEnd ? static_cast<std::size_t>(static_cast<const char*>(lastEnd) - lines.data()) + 1 : 0;
+  const std::size_t torn = done - result.kept;
+  if (torn == 0) return result;
+  // Nobody else appends, so the file ends with the torn part.
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return result;  // never for an open regular file
+  const off_t target = status.st_size - static_cast<off_t>(torn);
+  if (target >= 0 && !CutFileTo(fd, target)) result.tornEnd = target;
+  return result;
+}
+
+bool CutFileTo(int fd, off_t size) {
+  while (::ftruncate(fd, size) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
 }

@@ -67,6 +67,7 @@ TEST_F(SettingsTest, FirstStartWritesTheStartupKeysWithTheirDefaults) {
       "SleepMilliAfterSetTime=2000\r\n"
       "GBoxReconnectSeconds=30\r\n"
       "GDaysToAdd=0\r\n"
+      "JournalSync=0\r\n"
       "[DirectConnection]\r\n"
       "Port=8283\r\n"
       "Host=localhost\r\n"
@@ -76,14 +77,15 @@ TEST_F(SettingsTest, FirstStartWritesTheStartupKeysWithTheirDefaults) {
   EXPECT_EQ(AppSettings().GTSenseConnectionTimeout, 2);
   EXPECT_TRUE(AppSettings().GTSenseBeepDetections);
   EXPECT_TRUE(AppSettings().GTSenseBeepWhenQuit);
+  EXPECT_EQ(AppSettings().JournalSync, 0);
 }
 
 TEST_F(SettingsTest, StartupKeepsStoredValuesAndTheOperatorsLines) {
   WriteWholeFile(SettingsFile(),
                  "; operator's note\r\n[SETTINGS]\r\ngtsenseignoreinputmsdelta=120\r\n"
                  "GTSenseConnectionTimeout=7\r\nGTSenseType2Only=9\r\nGTSenseBeepWhenQuit=0\r\n"
-                 "junk line\r\n[DirectConnection]\r\nHost=10.0.0.5\r\nPort=9000\r\n"
-                 "ForwardBacklog=0\r\n");
+                 "JournalSync=1\r\njunk line\r\n[DirectConnection]\r\nHost=10.0.0.5\r\n"
+                 "Port=9000\r\nForwardBacklog=0\r\n");
   ReadStartupSettings();
   ReadBeepSettings();
   const CSettingsValues& s = AppSettings();
@@ -94,6 +96,7 @@ TEST_F(SettingsTest, StartupKeepsStoredValuesAndTheOperatorsLines) {
   EXPECT_EQ(s.Host.Get(), "10.0.0.5");
   EXPECT_EQ(s.Port, 9000);
   EXPECT_EQ(s.ForwardBacklog, 0);
+  EXPECT_EQ(s.JournalSync, 1);
   const std::string file = ReadWholeFile(SettingsFile());
   EXPECT_NE(file.find("; operator's note\r\n"), std::string::npos);
   EXPECT_NE(file.find("gtsenseignoreinputmsdelta=120\r\n"), std::string::npos);
@@ -101,6 +104,7 @@ TEST_F(SettingsTest, StartupKeepsStoredValuesAndTheOperatorsLines) {
   EXPECT_NE(file.find("GTSenseType2Only=1\r\n"), std::string::npos);
   EXPECT_NE(file.find("GTSenseBeepWhenQuit=0\r\n"), std::string::npos);
   EXPECT_NE(file.find("junk line\r\n"), std::string::npos);
+  EXPECT_NE(file.find("JournalSync=1\r\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, GarbageFileGivesDefaults) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -18,6 +19,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 const CChrono kMoment(1781082303, 70);  // 10 June 2026 09:05:03.07 UTC
 const CChrono kTimeOfDay(9 * 3600 + 5 * 60 + 3, 70);
@@ -28,6 +30,10 @@ CZidResultPtr Add(const std::string& bib, bool journal = true) {
 
 std::string Line(int row, const std::string& bib) {
   return std::to_string(row) + "\tBox\t" + bib + "\t1\t09:05:03.07\t1\r\n";
+}
+
+int Count(const std::vector<std::string>& messages, const std::string& text) {
+  return static_cast<int>(std::count(messages.begin(), messages.end(), text));
 }
 
 class JournalTest : public ::testing::Test {
@@ -144,13 +150,17 @@ TEST_F(JournalTest, AnUnopenablePathIsLoggedAndRecordingGoesOn) {
     bool french;
     const char* opening;
     const char* error;
+    const char* alert;
   } cases[] = {
-      {false, "Opening detection file : ", "Error opening detection file : "},
-      {true, "Ouverture fichier de détections : ", "Erreur ouverture fichier de détections : "},
+      {false,
+       "Opening detection file : ", "Error opening detection file : ", "######## Detection file "},
+      {true, "Ouverture fichier de détections : ", "Erreur ouverture fichier de détections : ",
+       "######## Le fichier de détections "},
   };
   const std::string path = m_data.File("missing/journal.dat");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.french);
+    CloseJournal();
     std::remove(LogFile().c_str());
     ClearResults();
     SetFrenchLanguage(c.french);
@@ -158,28 +168,36 @@ TEST_F(JournalTest, AnUnopenablePathIsLoggedAndRecordingGoesOn) {
     EXPECT_FALSE(IsJournalOpen());
     EXPECT_EQ(JournalPath(), path);
     EXPECT_THAT(LogFileMessages(),
-                ElementsAre(std::string(c.opening) + path, std::string(c.error) + path));
+                ElementsAre(std::string(c.opening) + path, std::string(c.error) + path,
+                            StartsWith(std::string(c.alert) + path)));
     Add("1");
     EXPECT_EQ(RecordedResults().size(), 1u);
+    EXPECT_EQ(JournalWaitingLines(), 1u);  // kept for when the folder can be written
     EXPECT_FALSE(std::filesystem::exists(path));
   }
 }
 
-TEST_F(JournalTest, AFailingWriteIsLoggedOnceAndRecordingGoesOn) {
+TEST_F(JournalTest, AFailingWriteIsLoggedOncePerEpisodeAndRecordingGoesOn) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   OpenJournal("/dev/full");
   ASSERT_TRUE(IsJournalOpen());
   Add("1");
   Add("2");
   EXPECT_EQ(RecordedResults().size(), 2u);
-  EXPECT_THAT(LogFileMessages(), ElementsAre("Opening detection file : /dev/full",
-                                             "### Error writing detection file : /dev/full"));
-  // A journal opened anew reports its own failures.
+  EXPECT_EQ(JournalWaitingLines(), 2u);
   CloseJournal();
+  EXPECT_THAT(LogFileMessages(),
+              ElementsAre("Opening detection file : /dev/full",
+                          "### Error writing detection file : /dev/full",
+                          "######## Detection file /dev/full cannot be written (No space left on "
+                          "device): detections are kept in memory and written as soon as it "
+                          "works again",
+                          "### Detection file /dev/full closed: 2 waiting lines not written"));
+  // A journal opened anew reports its own failures.
   SetFrenchLanguage(true);
   OpenJournal("/dev/full");
   Add("3");
-  EXPECT_EQ(LogFileMessages().back(), "### Erreur écriture fichier de détections : /dev/full");
+  EXPECT_EQ(Count(LogFileMessages(), "### Erreur écriture fichier de détections : /dev/full"), 1);
 }
 
 TEST_F(JournalTest, JournalPathIsNamedAfterTheLocalTime) {
