@@ -50,10 +50,13 @@ bool RunStartup(IOperatorPrompts& prompts, CSingleInstance& instance, bool ctrlH
     LogMessage(0, SettingsNoticeLogLine(check));  // no pane yet: the log file has it
     PendingNotices().push_back(SettingsNoticeMessage(check));
   }
-  ReadStartupSettings();
+  // The values read are written back, and the program folder with them, in one rewrite.
+  CSettingsBatch back;
+  ReadStartupSettings(back);
   SetReferenceDates();
   ReadBeepSettings();
-  WriteSoftwareLocation();
+  WriteSoftwareLocation(back);
+  back.Commit();  // a failed write is ignored
   return true;
 }
 

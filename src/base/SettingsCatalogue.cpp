@@ -35,8 +35,13 @@ CSettingsValues& AppSettings() {
 }
 
 void ReadStartupSettings() {
-  CSettingsValues& s = AppSettings();
   CSettingsBatch back;
+  ReadStartupSettings(back);
+  back.Commit();  // a failed write is ignored
+}
+
+void ReadStartupSettings(CSettingsBatch& back) {
+  CSettingsValues& s = AppSettings();
   const char* S = kSettingsSection;
   ReadBackInt(back, S, "GTSenseIgnoreInputMsDelta", 50, s.GTSenseIgnoreInputMsDelta);
   ReadBackInt(back, S, "GTSenseIgnoreOutputMsDelta", 300, s.GTSenseIgnoreOutputMsDelta);
@@ -57,7 +62,6 @@ void ReadStartupSettings() {
   ReadBackInt(back, D, "Port", 8283, s.Port);
   ReadBackText(back, D, "Host", "localhost", s.Host);
   ReadBackInt(back, D, "ReconnectSeconds", 15, s.ReconnectSeconds);
-  back.Commit();  // a failed write is ignored
 }
 
 void ReadBeepSettings() {
@@ -81,4 +85,8 @@ void ReadWindowSettings() {
 
 void WriteSoftwareLocation() {
   WriteTextSetting(kApplicationSection, "SoftwareLocation", ProgramFolder());
+}
+
+void WriteSoftwareLocation(CSettingsBatch& back) {
+  back.WriteText(kApplicationSection, "SoftwareLocation", ProgramFolder());
 }

@@ -57,11 +57,11 @@ std::string ApplyIniEdits(const CIniText& text, const std::vector<CIniEdit>& edi
     const std::string_view value = UpToControlByte(edit.value);
     addedBytes += section.size() + key.size() + value.size() + 8;
     if (const CIniText::Section* s = text.FindSection(section)) {
-      if (const auto line = text.FindKey(*s, key)) {
+      if (const auto line = s->Key(key)) {
         // An existing key keeps its spelling; only its value changes.
         replaced[*line] = std::string(IniKeyLine(text.Text(*line))->key) + "=" + std::string(value);
       } else {
-        PutKey(addedAfter[s->lastContent], key, value);
+        PutKey(addedAfter[s->LastContent()], key, value);
       }
       continue;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,14 +36,30 @@ struct CIniLine {
 
 // The bytes of an ini file, split into lines that keep their own ends, with an index of the
 // first section of each name and, inside it, of the first line of each key (the profile rules:
-// the first match wins). Built once and never changed, so threads share it without a lock.
+// the first match wins). A section's keys are indexed when first asked for, so a large section
+// nobody reads costs nothing. Shared between threads without a lock of theirs.
 // Not copyable or movable: the index points into the bytes.
 class CIniText {
  public:
-  struct Section {
-    std::size_t header = 0;       // line of "[name]"
-    std::size_t lastContent = 0;  // last non-blank line of the section (a new key goes after it)
-    std::unordered_map<std::string_view, std::size_t, CNoCaseHash, CNoCaseEqual> keys;
+  class Section {
+   public:
+    Section(const CIniText& text, std::size_t header) : m_text(text), m_header(header) {}
+    std::size_t Header() const { return m_header; }  // line of "[name]"
+    // Last non-blank line of the section (a new key goes after it).
+    std::size_t LastContent() const;
+    // The line of the first key of that name, or nothing.
+    std::optional<std::size_t> Key(std::string_view key) const;
+
+   private:
+    friend class CIniText;
+    void Index() const;
+
+    const CIniText& m_text;
+    std::size_t m_header;
+    std::size_t m_end = 0;  // the next section header, or the line count
+    mutable std::once_flag m_indexed;
+    mutable std::size_t m_lastContent = 0;
+    mutable std::unordered_map<std::string_view, std::size_t, CNoCaseHash, CNoCaseEqual> m_keys;
   };
 
   explicit CIniText(std::string bytes);
@@ -55,8 +73,6 @@ class CIniText {
 
   // The first section of that name, or null.
   const Section* FindSection(std::string_view name) const;
-  // The line of the key in the section, or nothing.
-  std::optional<std::size_t> FindKey(const Section& section, std::string_view key) const;
   // The value of the key (blanks and one pair of matching quotes dropped), or nothing.
   std::optional<std::string_view> Value(std::string_view section, std::string_view key) const;
 
@@ -70,7 +86,7 @@ class CIniText {
 
   std::string m_bytes;
   std::vector<CIniLine> m_lines;
-  std::vector<Section> m_sections;
+  std::vector<std::unique_ptr<Section>> m_sections;
   std::unordered_map<std::string_view, std::size_t, CNoCaseHash, CNoCaseEqual> m_sectionIndex;
   bool m_readsAsSettings = true;
 };

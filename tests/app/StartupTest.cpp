@@ -10,6 +10,7 @@
 #include "base/Settings.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
+#include "support/FileWatch.h"
 #include "support/LogLines.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
@@ -32,10 +33,13 @@ class StartupTest : public ::testing::Test {
   CScriptedPrompts m_prompts;
 };
 
-TEST_F(StartupTest, FirstStartWritesTheSettingsAndMakesTheJournalPath) {
+TEST_F(StartupTest, FirstStartWritesTheSettingsOnceAndMakesTheJournalPath) {
   CSingleInstance instance;
   std::string journal;
+  CRenameWatch watch(m_data.Path());
+  ASSERT_TRUE(watch.Ok());
   ASSERT_TRUE(RunStartup(m_prompts, instance, false, journal));
+  EXPECT_EQ(watch.RenamesOnto("Lumetra.ini"), 1);
   EXPECT_TRUE(instance.Held());
   EXPECT_THAT(journal,
               ::testing::MatchesRegex(m_data.Path() + "/logfiles/Lumetra-[0-9]{8}-[0-9]{6}\\.dat"));
