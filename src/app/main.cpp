@@ -54,6 +54,7 @@ int RunHeadless(int argc, char** argv, bool direct) {
   // The log goes to standard output as it is written; there is no pane to show it in.
   SetLogStdoutEcho(true);
   AttachLogWindow(nullptr);
+  ShowStartupNotices(prompts);
   int status = 0;
   {
     CMainController controller(prompts, sounds, journalPath);

@@ -84,3 +84,28 @@ void WriteFlagSetting(const std::string& file, std::string_view section, std::st
 void WriteFlagSetting(std::string_view section, std::string_view key, bool value) {
   WriteFlagSetting(SettingsFile(), section, key, value);
 }
+
+CSettingsBatch::CSettingsBatch() : m_file(SettingsFile()) {}
+
+CSettingsBatch::CSettingsBatch(std::string file) : m_file(std::move(file)) {}
+
+void CSettingsBatch::WriteText(std::string_view section, std::string_view key,
+                               std::string_view value) {
+  m_edits.push_back(CIniEdit{std::string(section), std::string(key), std::string(value)});
+}
+
+void CSettingsBatch::WriteInt(std::string_view section, std::string_view key, int value) {
+  WriteText(section, key, std::to_string(value));
+}
+
+void CSettingsBatch::WriteFlag(std::string_view section, std::string_view key, bool value) {
+  WriteText(section, key, value ? "1" : "0");
+}
+
+bool CSettingsBatch::Commit() {
+  std::vector<CIniEdit> edits;
+  edits.swap(m_edits);
+  if (edits.empty()) return true;
+  if (m_file.empty()) return false;
+  return CIniFile::Apply(m_file, edits);
+}

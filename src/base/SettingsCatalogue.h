@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+class CSettingsBatch;
+
 #include "base/SharedText.h"
 
 inline constexpr const char* kSettingsSection = "Settings";
@@ -48,12 +50,15 @@ struct CSettingsValues {
 CSettingsValues& AppSettings();
 
 // Start-up: reads "Settings" then "DirectConnection" in catalogue order and writes each
-// value back at once, but "GTSenseConnectionTimeout" (read only).
+// value back at once, but "GTSenseConnectionTimeout" (read only). The write-backs go to the
+// file in one rewrite; given a batch, they join it and go with its commit.
 void ReadStartupSettings();
+void ReadStartupSettings(CSettingsBatch& back);
 // Start-up, after the race-day dates: the two sound flags, not written back.
 void ReadBeepSettings();
 // Opening of the main window: the window's five keys, written back at once; the log
 // level takes effect.
 void ReadWindowSettings();
-// Writes the program folder under "Application"/"SoftwareLocation".
+// Writes the program folder under "Application"/"SoftwareLocation" (or adds it to a batch).
 void WriteSoftwareLocation();
+void WriteSoftwareLocation(CSettingsBatch& back);

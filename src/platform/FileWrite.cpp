@@ -1,12 +1,37 @@
 #include "platform/FileWrite.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/FileStamp.h"
+
+namespace {
+
+// Opens a new file beside the target under a name no other file has, with its mode given at
+// creation (the kernel applies the umask to it).
+int CreateTemporary(const std::string& path, mode_t mode, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = folder + "/." + name + "-" + std::to_string(::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;  // a leftover of a crashed run: next name
+  }
+  return -1;
+}
+
+}  // namespace
 
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -19,25 +44,48 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, bool ownerOnly) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = folder + "/." + name + "-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, bool ownerOnly,
+                           CFileStamp* written) {
+  std::string temp;
+  const int fd = CreateTemporary(path, ownerOnly ? 0600 : 0666, temp);
   if (fd < 0) return false;
-  bool ok = true;
-  if (!ownerOnly) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ::fchmod(fd, 0666 & ~mask) == 0;
-  }
-  ok = ok && WriteAll(fd, bytes);
+  bool ok = WriteAll(fd, bytes);
   ok = ok && ::fsync(fd) == 0;
+  struct stat mine {};
+  ok = ok && ::fstat(fd, &mine) == 0;
   ok = (::close(fd) == 0) && ok;
   ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // The rename may change the file's change time, so the stamp is taken from the path, and
+  // only when the path still names the file just written, unchanged since.
+  struct stat now {};
+  if (written && ::stat(path.c_str(), &now) == 0) {
+    const CFileStamp before = StampOf(mine);
+    const CFileStamp after = StampOf(now);
+    if (after.device == before.device && after.inode == before.inode && after.size == before.size &&
+        after.modifiedNs == before.modifiedNs) {
+      *written = after;
+    }
+  }
+  return true;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: look first. Only this program names its files so, so the
+  // gap between the look and the rename is ours alone.
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 CLineAppendResult AppendWholeLines(int fd, std::string_view lines) {

@@ -1,129 +1,179 @@
 #include "platform/IniFile.h"
 
-#include "platform/FileWrite.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <memory>
 #include <mutex>
-#include <vector>
 
-#include "platform/TextUtil.h"
+#include "platform/FileStamp.h"
+#include "platform/FileWrite.h"
+#include "platform/IniText.h"
 
 namespace {
 
-// Read-modify-write cycles of any settings file never interleave.
-std::mutex& IniMutex() {
+// A copy read within this time after the file's last modification is provisional: a second
+// change within the file system's time-stamp step could leave the same stamp, so once this time
+// has passed the file is read once more and that copy is kept for good.
+constexpr std::int64_t kSettleNs = 2'000'000'000;
+constexpr std::size_t kCachedFiles = 8;
+
+struct Snapshot {
+  EIniState state = EIniState::kMissing;
+  int error = 0;
+  std::shared_ptr<const CIniText> text;  // set for kSettings and kNotSettings
+};
+
+struct CacheEntry {
+  std::string path;
+  CFileStamp stamp;
+  std::shared_ptr<const CIniText> text;
+  bool settled = false;
+  std::uint64_t lastUse = 0;
+};
+
+struct Cache {
+  std::mutex mutex;  // guards the entries only; never held during disk work
+  std::vector<CacheEntry> entries;
+  std::uint64_t useClock = 0;
+};
+
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
+
+// Read-modify-write cycles of any ini file never interleave.
+std::mutex& WriteMutex() {
   static std::mutex mutex;
   return mutex;
 }
 
-std::optional<std::string> LoadFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::size_t>(st.st_size) > CIniFile::kMaxFileSize) {
+std::atomic<std::uint64_t> g_diskReads{0};
+
+Snapshot Of(std::shared_ptr<const CIniText> text) {
+  const EIniState state = text->ReadsAsSettings() ? EIniState::kSettings : EIniState::kNotSettings;
+  return Snapshot{state, 0, std::move(text)};
+}
+
+Snapshot Failure(EIniState state, int error = 0) {
+  return Snapshot{state, error, nullptr};
+}
+
+std::int64_t NowNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return NanosecondsOf(now);
+}
+
+bool Settled(const CFileStamp& stamp) {
+  return NowNs() - stamp.modifiedNs >= kSettleNs;
+}
+
+std::shared_ptr<const CIniText> Cached(const std::string& path, const CFileStamp& stamp) {
+  Cache& cache = TheCache();
+  std::lock_guard lock(cache.mutex);
+  for (CacheEntry& entry : cache.entries) {
+    if (entry.path != path) continue;
+    if (!(entry.stamp == stamp) || (!entry.settled && Settled(stamp))) return nullptr;
+    entry.lastUse = ++cache.useClock;
+    return entry.text;
+  }
+  return nullptr;
+}
+
+void Remember(const std::string& path, const CFileStamp& stamp,
+              std::shared_ptr<const CIniText> text, bool settled) {
+  Cache& cache = TheCache();
+  std::shared_ptr<const CIniText> dropped;  // released after the lock
+  std::lock_guard lock(cache.mutex);
+  CacheEntry* slot = nullptr;
+  for (CacheEntry& entry : cache.entries) {
+    if (entry.path == path) slot = &entry;
+  }
+  if (!slot && cache.entries.size() < kCachedFiles) slot = &cache.entries.emplace_back();
+  if (!slot) {
+    slot = &cache.entries.front();
+    for (CacheEntry& entry : cache.entries) {
+      if (entry.lastUse < slot->lastUse) slot = &entry;
+    }
+  }
+  dropped = std::move(slot->text);
+  *slot = CacheEntry{path, stamp, std::move(text), settled, ++cache.useClock};
+}
+
+// Why a file cannot be read, judged from its stat alone; nothing when it is to be read.
+std::optional<Snapshot> RefusedByStat(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) {
+    return Failure(EIniState::kUnreadable, S_ISDIR(st.st_mode) ? EISDIR : 0);
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > CIniFile::kMaxFileSize) {
+    return Failure(EIniState::kTooLarge);
+  }
+  return std::nullopt;
+}
+
+// Reads the file from disk. Opened without blocking, so a pipe in its place cannot hang us.
+Snapshot Load(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    return error == ENOENT || error == ENOTDIR ? Failure(EIniState::kMissing)
+                                               : Failure(EIniState::kUnreadable, error);
+  }
+  struct stat before {};
+  if (::fstat(fd, &before) != 0) {
+    const int error = errno;
     ::close(fd);
-    return std::nullopt;
+    return Failure(EIniState::kUnreadable, error);
+  }
+  if (const auto refused = RefusedByStat(before)) {
+    ::close(fd);
+    return *refused;
   }
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(before.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return Failure(EIniState::kUnreadable, error);
+    }
+    if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
     if (bytes.size() > CIniFile::kMaxFileSize) {
       ::close(fd);
-      return std::nullopt;
+      return Failure(EIniState::kTooLarge);
     }
   }
+  struct stat after {};
+  const bool still = ::fstat(fd, &after) == 0 && StampOf(after) == StampOf(before);
   ::close(fd);
-  return bytes;
+  g_diskReads.fetch_add(1, std::memory_order_relaxed);
+  auto text = std::make_shared<const CIniText>(std::move(bytes));
+  if (still) Remember(path, StampOf(before), text, Settled(StampOf(before)));
+  return Of(std::move(text));
 }
 
-// Lines without their ends; both CR LF and a bare LF end a line.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+// The file as it is on disk now: the kept copy while the stamp matches, else a fresh read.
+Snapshot Current(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int error = errno;
+    return error == ENOENT || error == ENOTDIR ? Failure(EIniState::kMissing)
+                                               : Failure(EIniState::kUnreadable, error);
   }
-  return lines;
-}
-
-// The section name of a header line "[name]", or nothing.
-std::optional<std::string_view> SectionOf(std::string_view line) {
-  line = TrimBlanks(line);
-  if (line.size() < 2 || line.front() != '[') return std::nullopt;
-  const std::size_t close = line.find(']');
-  if (close == std::string_view::npos) return std::nullopt;
-  return TrimBlanks(line.substr(1, close - 1));
-}
-
-struct KeyLine {
-  std::string_view key;
-  std::string_view value;
-};
-
-std::optional<KeyLine> KeyOf(std::string_view line) {
-  const std::size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return std::nullopt;
-  const std::string_view key = TrimBlanks(line.substr(0, eq));
-  if (key.empty()) return std::nullopt;
-  return KeyLine{key, TrimBlanks(line.substr(eq + 1))};
-}
-
-std::string_view Unquote(std::string_view value) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front()) {
-    value.remove_prefix(1);
-    value.remove_suffix(1);
-  }
-  return value;
-}
-
-// Where a key lives in a file: the index of its section header and of its line.
-struct Location {
-  std::optional<std::size_t> section;
-  std::optional<std::size_t> key;
-  std::size_t lastContentLine = 0;  // last non-blank line of the section
-};
-
-Location Find(const std::vector<std::string_view>& lines, std::string_view section,
-              std::string_view key) {
-  Location where;
-  bool inSection = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (const auto name = SectionOf(lines[i])) {
-      if (inSection) break;  // only the first matching section counts
-      if (EqualsNoCase(*name, section)) {
-        inSection = true;
-        where.section = i;
-        where.lastContentLine = i;
-      }
-      continue;
-    }
-    if (!inSection) continue;
-    if (!TrimBlanks(lines[i]).empty()) where.lastContentLine = i;
-    if (const auto kv = KeyOf(lines[i]); kv && EqualsNoCase(kv->key, key)) {
-      where.key = i;
-      break;
-    }
-  }
-  return where;
-}
-
-// A value may not carry a line break into the file: it would start another line.
-std::string_view FirstLineOf(std::string_view value) {
-  return value.substr(0, value.find_first_of("\r\n"));
+  if (const auto refused = RefusedByStat(st)) return *refused;
+  if (auto text = Cached(path, StampOf(st))) return Of(std::move(text));
+  return Load(path);
 }
 
 }  // namespace
@@ -139,48 +189,58 @@ unsigned ParseProfileInt(std::string_view value) {
 
 std::optional<std::string> CIniFile::Read(const std::string& path, std::string_view section,
                                           std::string_view key) {
-  std::lock_guard lock(IniMutex());
-  const auto bytes = LoadFile(path);
-  if (!bytes) return std::nullopt;
-  const auto lines = SplitLines(*bytes);
-  const Location where = Find(lines, section, key);
-  if (!where.key) return std::nullopt;
-  const std::string_view value = Unquote(KeyOf(lines[*where.key])->value);
-  return std::string(value.substr(0, kMaxValueLength));
+  const Snapshot snapshot = Current(path);
+  if (!snapshot.text) return std::nullopt;
+  const auto value = snapshot.text->Value(section, key);
+  if (!value) return std::nullopt;
+  return std::string(value->substr(0, kMaxValueLength));
 }
 
 bool CIniFile::Write(const std::string& path, std::string_view section, std::string_view key,
                      std::string_view value) {
-  std::lock_guard lock(IniMutex());
-  std::string bytes;
-  if (const auto existing = LoadFile(path)) {
-    bytes = *existing;
-  } else if (::access(path.c_str(), F_OK) == 0) {
-    return false;  // there but unreadable or too large: never replace it with a stub
-  }
-  const auto lines = SplitLines(bytes);
-  const Location where = Find(lines, section, key);
-  // An existing key keeps its spelling; only its value changes.
-  const std::string_view keyName = where.key ? KeyOf(lines[*where.key])->key : key;
-  const std::string keyLine = std::string(keyName) + "=" + std::string(FirstLineOf(value));
+  return Apply(path, {CIniEdit{std::string(section), std::string(key), std::string(value)}});
+}
 
-  std::string out;
-  out.reserve(bytes.size() + keyLine.size() + section.size() + 8);
-  auto put = [&out](std::string_view line) {
-    out.append(line);
-    out.append("\r\n");
-  };
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (where.key && i == *where.key) {
-      put(keyLine);
-      continue;
+bool CIniFile::Apply(const std::string& path, const std::vector<CIniEdit>& edits) {
+  std::lock_guard lock(WriteMutex());
+  const Snapshot snapshot = Current(path);
+  std::shared_ptr<const CIniText> base;
+  switch (snapshot.state) {
+    case EIniState::kMissing:
+      base = std::make_shared<const CIniText>(std::string());
+      break;
+    case EIniState::kSettings:
+      base = snapshot.text;
+      break;
+    case EIniState::kNotSettings:
+    case EIniState::kUnreadable:
+    case EIniState::kTooLarge:
+      return false;  // never replace a file we cannot read as settings with a stub
+  }
+  std::string bytes = ApplyIniEdits(*base, edits);
+  if (snapshot.state == EIniState::kSettings && bytes == base->Bytes()) return true;
+  CFileStamp written;
+  if (!ReplaceFileAtomically(path, bytes, true, &written)) return false;
+  // The bytes just written are what the path holds under that stamp: no need to read them back.
+  if (!(written == CFileStamp{})) {
+    Remember(path, written, std::make_shared<const CIniText>(std::move(bytes)), true);
+  }
+  return true;
+}
+
+EIniState CIniFile::State(const std::string& path, std::string* error) {
+  const Snapshot snapshot = Current(path);
+  if (error) {
+    error->clear();
+    if (snapshot.state == EIniState::kUnreadable) {
+      char buffer[256];
+      *error =
+          snapshot.error ? strerror_r(snapshot.error, buffer, sizeof buffer) : "not a regular file";
     }
-    put(lines[i]);
-    if (!where.key && where.section && i == where.lastContentLine) put(keyLine);
   }
-  if (!where.section) {
-    put("[" + std::string(section) + "]");
-    put(keyLine);
-  }
-  return ReplaceFileAtomically(path, out, true);
+  return snapshot.state;
+}
+
+std::uint64_t CIniFile::DiskReads() {
+  return g_diskReads.load(std::memory_order_relaxed);
 }

@@ -2,9 +2,12 @@
 
 #include <string>
 
-// One running program per user: an exclusive lock on the file "Lumetra.mtx" in
-// $XDG_RUNTIME_DIR (else the temporary folder). The lock goes with the process, so a crashed
-// instance never blocks the next start.
+// One running program per data folder: an exclusive lock on a file "Lumetra-<key>.mtx", where
+// the key is a hash of the folder's canonical path, so two course points with two data folders
+// run side by side while a second start on the same folder finds the lock taken. The lock file
+// lives in $XDG_RUNTIME_DIR, else in a folder of this user's own under the temporary folder
+// ("lumetra-<uid>", used only when it belongs to this user and nobody else may enter it). The
+// lock goes with the process, so a crashed instance never blocks the next start.
 class CSingleInstance {
  public:
   CSingleInstance() = default;
@@ -12,14 +15,18 @@ class CSingleInstance {
   CSingleInstance(const CSingleInstance&) = delete;
   CSingleInstance& operator=(const CSingleInstance&) = delete;
 
-  // True when this process now holds the lock; false when another process holds it or the
-  // lock file cannot be opened.
-  bool Acquire();
+  // True when this process now holds the lock of the data folder; false when another process
+  // holds it (Error() then empty) or the lock cannot be made (Error() says why).
+  bool Acquire(const std::string& dataFolder);
   void Release();
   bool Held() const { return m_fd >= 0; }
+  const std::string& Error() const { return m_error; }
 
-  static std::string LockPath();
+  // The lock file of a data folder; empty (with the reason in error) when no lock folder can
+  // be had.
+  static std::string LockPath(const std::string& dataFolder, std::string* error = nullptr);
 
  private:
   int m_fd = -1;
+  std::string m_error;
 };

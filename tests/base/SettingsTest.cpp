@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/Settings.h"
 #include "base/SettingsCatalogue.h"
+#include "support/FileWatch.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -107,14 +108,81 @@ TEST_F(SettingsTest, StartupKeepsStoredValuesAndTheOperatorsLines) {
   EXPECT_NE(file.find("JournalSync=1\r\n"), std::string::npos);
 }
 
-TEST_F(SettingsTest, GarbageFileGivesDefaults) {
-  std::string garbage = "\xFF\xFE\x00\x01[[[\r\n=\r\n[Settings\r\n";
-  garbage += std::string(5000, 'z') + "\n\0\0\0\n";
+TEST_F(SettingsTest, GarbageFileGivesDefaultsAndKeepsItsBytes) {
+  const char raw[] = "\xFF\xFE\x00\x01[[[\r\n=\r\n[Settings\r\n";
+  std::string garbage(raw, sizeof raw - 1);
+  garbage += std::string(5000, 'z') + std::string("\n\0\0\0\n", 5);
   WriteWholeFile(SettingsFile(), garbage);
   ReadStartupSettings();
+  ReadWindowSettings();
   EXPECT_EQ(AppSettings().GTSenseIgnoreInputMsDelta, 50);
   EXPECT_EQ(AppSettings().Host.Get(), "localhost");
-  EXPECT_EQ(ReadIntSetting("Settings", "GBoxReconnectSeconds", -1), 30);
+  EXPECT_EQ(ReadIntSetting("Settings", "GBoxReconnectSeconds", -1), -1);  // nothing written
+  EXPECT_EQ(ReadWholeFile(SettingsFile()), garbage);
+  SetCurrentLogLevel(50);
+}
+
+TEST_F(SettingsTest, StartupWriteBackIsOneReplaceKeepingTheFilesBytes) {
+  // A file edited on this platform: bare line feeds, a comment, an unknown key.
+  const std::string before =
+      "; course point 3\n[Settings]\nGTSenseReadMsDelta=5\nMyOwnKey=x\n\n"
+      "[DirectConnection]\nHost=kv\n";
+  WriteWholeFile(SettingsFile(), before);
+  CRenameWatch watch(m_data.Path());
+  ASSERT_TRUE(watch.Ok());
+  ReadStartupSettings();
+  EXPECT_EQ(watch.RenamesOnto("Lumetra.ini"), 1);
+  const std::string expected =
+      "; course point 3\n[Settings]\nGTSenseReadMsDelta=5\nMyOwnKey=x\n"
+      "GTSenseIgnoreInputMsDelta=50\r\n"
+      "GTSenseIgnoreOutputMsDelta=300\r\n"
+      "GTSenseEmptyDetectionsActions=-\r\n"
+      "GTSenseExportFile=" +
+      DefaultExportFile() +
+      "\r\n"
+      "GTSenseSendNumbers=1\r\n"
+      "GTSenseIgnoreUnknownTags=0\r\n"
+      "GTSenseType2Only=1\r\n"
+      "SleepMilliAfterLeadingStart=3000\r\n"
+      "SleepMilliAfterLeadingStop=3000\r\n"
+      "SleepMilliAfterSetTime=2000\r\n"
+      "GBoxReconnectSeconds=30\r\n"
+      "GDaysToAdd=0\r\n"
+      "JournalSync=0\r\n"
+      "\n[DirectConnection]\nHost=kv\nPort=8283\r\nReconnectSeconds=15\r\nForwardBacklog=1\r\n";
+  EXPECT_EQ(ReadWholeFile(SettingsFile()), expected);
+
+  ReadWindowSettings();
+  EXPECT_EQ(watch.RenamesOnto("Lumetra.ini"), 1);
+  SetCurrentLogLevel(50);
+
+  // The next start finds every value in place: the file is not written at all.
+  const std::string complete = ReadWholeFile(SettingsFile());
+  ReadStartupSettings();
+  ReadWindowSettings();
+  EXPECT_EQ(watch.RenamesOnto("Lumetra.ini"), 0);
+  EXPECT_EQ(ReadWholeFile(SettingsFile()), complete);
+  SetCurrentLogLevel(50);
+}
+
+TEST_F(SettingsTest, BatchWritesTheFileOnceWithTheLastValueOfEachKey) {
+  WriteWholeFile(SettingsFile(), "[Settings]\r\nA=1\r\n");
+  CRenameWatch watch(m_data.Path());
+  CSettingsBatch batch;
+  batch.WriteInt("Settings", "A", 2);
+  batch.WriteFlag("Settings", "B", true);
+  batch.WriteText("Other", "T", "text");
+  batch.WriteInt("settings", "a", 3);
+  EXPECT_EQ(ReadWholeFile(SettingsFile()), "[Settings]\r\nA=1\r\n");  // not before Commit
+  EXPECT_TRUE(batch.Commit());
+  EXPECT_EQ(watch.RenamesOnto("Lumetra.ini"), 1);
+  EXPECT_EQ(ReadWholeFile(SettingsFile()), "[Settings]\r\nA=3\r\nB=1\r\n[Other]\r\nT=text\r\n");
+  EXPECT_TRUE(batch.Commit());  // emptied by the first
+  EXPECT_EQ(watch.RenamesOnto("Lumetra.ini"), 0);
+
+  CSettingsBatch nowhere{m_data.File("no-such-folder/Lumetra.ini")};
+  nowhere.WriteInt("S", "k", 1);
+  EXPECT_FALSE(nowhere.Commit());
 }
 
 TEST_F(SettingsTest, UnwritableSettingsFileKeepsDefaultsAndWorks) {

@@ -2,60 +2,122 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <string>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <vector>
 
-#include "support/LimitedSpace.h"
+#include "platform/FileStamp.h"
 #include "support/TempDir.h"
 
 namespace {
 
-constexpr std::size_t kCapacity = 8192;
-
-// A file that holds before bytes of whole lines, in a space of kCapacity bytes.
-int FileOf(const std::string& path, std::size_t before) {
-  WriteWholeFile(path, std::string(before - 1, 'o') + "\n");
-  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 07777;
 }
 
-TEST(AppendWholeLines, AShortWriteIsCutBackToTheLastLineEnd) {
-  const struct {
-    const char* name;
-    std::size_t before;  // bytes in the file; the space then has kCapacity - before left
-    std::string lines;
-    std::size_t kept;
-  } cases[] = {
-      {"all fit", kCapacity - 16, "1234567\n1234567\n", 16},
-      {"second line torn", kCapacity - 12, "1234567\n1234567\n", 8},
-      {"first line torn", kCapacity - 5, "1234567\n1234567\n", 0},
-      {"no room at all", kCapacity, "1234567\n", 0},
-      {"three lines, last torn", kCapacity - 20, "12345\n12345\n12345\n1234\n", 18},
+// Sets the process's umask for the life of the object.
+class CUmaskScope {
+ public:
+  explicit CUmaskScope(mode_t mask) : m_old(::umask(mask)) {}
+  ~CUmaskScope() { ::umask(m_old); }
+  CUmaskScope(const CUmaskScope&) = delete;
+  CUmaskScope& operator=(const CUmaskScope&) = delete;
+
+ private:
+  mode_t m_old;
+};
+
+struct ModeCase {
+  mode_t umask;
+  bool ownerOnly;
+  mode_t expected;
+};
+
+TEST(ReplaceFile, ModeIsGivenAtCreation) {
+  const std::vector<ModeCase> cases = {
+      {0, true, 0600},  {022, true, 0600},  {077, true, 0600},
+      {0, false, 0666}, {022, false, 0644}, {077, false, 0600},
   };
-  int ran = 0;
-  std::string problems;
-  for (ESpaceKind kind : {ESpaceKind::kTmpfs, ESpaceKind::kFileSizeLimit}) {
-    for (const auto& c : cases) {
-      CLimitedSpace space(kind, kCapacity);
-      if (!space.Ready()) {
-        problems += space.Problem() + "; ";
-        break;
-      }
-      SCOPED_TRACE(std::string(space.Name()) + ": " + c.name);
-      const std::string path = space.File("lines.txt");
-      const int fd = FileOf(path, c.before);
-      ASSERT_GE(fd, 0);
-      const CLineAppendResult result = AppendWholeLines(fd, c.lines);
-      ::close(fd);
-      EXPECT_EQ(result.kept, c.kept);
-      EXPECT_EQ(result.error != 0, c.kept < c.lines.size());
-      EXPECT_EQ(result.tornEnd, -1);
-      EXPECT_EQ(ReadWholeFile(path),
-                std::string(c.before - 1, 'o') + "\n" + c.lines.substr(0, c.kept));
-      ++ran;
-    }
+  CTempDir dir;
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE("umask " + std::to_string(c.umask) + (c.ownerOnly ? ", owner only" : ""));
+    const std::string path = dir.File("f");
+    std::filesystem::remove(path);
+    CUmaskScope mask(c.umask);
+    ASSERT_TRUE(ReplaceFileAtomically(path, "bytes\r\n", c.ownerOnly));
+    EXPECT_EQ(ModeOf(path), c.expected);
+    EXPECT_EQ(ReadWholeFile(path), "bytes\r\n");
+    EXPECT_EQ(::umask(c.umask), c.umask);  // left as it was
   }
-  if (ran == 0) GTEST_SKIP() << "no way to run out of room here: " << problems;
+}
+
+// Other threads create files while exports are written: each of their files must get the mode
+// the process's umask gives, never a wider one.
+TEST(ReplaceFile, FilesOtherThreadsCreateKeepTheirMode) {
+  CTempDir dir;
+  CUmaskScope mask(077);
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 300; ++i) ReplaceFileAtomically(dir.File("export.zid"), "x", false);
+    stop = true;
+  });
+  int wider = 0;
+  int created = 0;
+  while (!stop) {
+    const std::string path = dir.File("other-" + std::to_string(created++));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    if (ModeOf(path) != 0600) ++wider;
+    std::filesystem::remove(path);
+  }
+  writer.join();
+  EXPECT_GT(created, 0);
+  EXPECT_EQ(wider, 0);
+}
+
+TEST(ReplaceFile, ReportsTheStampOfTheNewFileAndLeavesNoTemporary) {
+  CTempDir dir;
+  const std::string path = dir.File("t.ini");
+  WriteWholeFile(path, "old");
+  CFileStamp stamp;
+  ASSERT_TRUE(ReplaceFileAtomically(path, "new bytes", true, &stamp));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(stamp, StampOf(st));
+  EXPECT_EQ(stamp.size, 9);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+  EXPECT_EQ(entries, 1u);
+
+  EXPECT_FALSE(ReplaceFileAtomically(dir.File("missing/t.ini"), "x", true));
+}
+
+TEST(RenameNoReplace, NeverOverwritesAnotherFile) {
+  CTempDir dir;
+  WriteWholeFile(dir.File("a"), "first");
+  WriteWholeFile(dir.File("b"), "second");
+  EXPECT_FALSE(RenameNoReplace(dir.File("a"), dir.File("b")));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(ReadWholeFile(dir.File("a")), "first");
+  EXPECT_EQ(ReadWholeFile(dir.File("b")), "second");
+
+  EXPECT_TRUE(RenameNoReplace(dir.File("a"), dir.File("c")));
+  EXPECT_EQ(ReadWholeFile(dir.File("c")), "first");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("a")));
+
+  std::filesystem::create_directory(dir.File("folder"));
+  WriteWholeFile(dir.File("folder/inside"), "kept");
+  EXPECT_TRUE(RenameNoReplace(dir.File("folder"), dir.File("moved")));
+  EXPECT_EQ(ReadWholeFile(dir.File("moved/inside")), "kept");
+
+  EXPECT_FALSE(RenameNoReplace(dir.File("none"), dir.File("d")));
+  EXPECT_EQ(errno, ENOENT);
 }
 
 }  // namespace
