@@ -12,12 +12,14 @@
 #include "base/Language.h"
 #include "base/Log.h"
 #include "base/OperatorPrompts.h"
+#include "base/Settings.h"
 #include "base/SettingsCatalogue.h"
 #include "base/Sounds.h"
 #include "boxes/BoxThread.h"
 #include "chiptable/ChipTable.h"
 #include "chiptable/ChipTableLoader.h"
 #include "core/RaceDays.h"
+#include "detections/ExportAllDetections.h"
 #include "detections/Intake.h"
 #include "detections/Journal.h"
 #include "detections/RecordedList.h"
@@ -360,6 +362,56 @@ void CMainController::ResetList() {
   ResetDetectionList(m_prompts, *this);
 }
 
+bool CMainController::ExportAll() {
+  const bool exported = ExportAllDetections(AppSettings().GTSenseExportFile.Get(), *this);
+  RestartRefreshTimer();
+  return exported;
+}
+
+void CMainController::ClearLogPaneCommand() {
+  m_logPane.Clear();
+  ForgetSpokenName();
+  PlaySound(kSoundAlert);
+}
+
+void CMainController::ClearDetectionsPaneCommand() {
+  ::ClearDetectionsPane(m_detectionsPane);
+  ForgetSpokenName();
+  PlaySound(kSoundAlert);
+}
+
+void CMainController::ClearSummaryPaneCommand() {
+  ClearSummaryPane(m_summaryPane);
+  ForgetSpokenName();
+  PlaySound(kSoundAlert);
+}
+
+void CMainController::SetLogDetections(bool on) {
+  AppSettings().BLogDetections = on ? 1 : 0;
+  WriteIntSetting(kSettingsSection, "BLogDetections", on ? 1 : 0);
+}
+
+void CMainController::SetScrollDetections(bool on) {
+  AppSettings().BScrollDetections = on ? 1 : 0;
+  WriteIntSetting(kSettingsSection, "BScrollDetections", on ? 1 : 0);
+  if (on) {
+    m_detectionsPane.ShowLastLines();
+    m_detectionsPane.MarksChanged();  // the view follows the new top line
+  }
+}
+
+void CMainController::SelectLogLevel(const std::string& itemText) {
+  SetLogLevel(itemText);
+}
+
+bool CMainController::RemoveOrRestore(const std::vector<std::size_t>& selectedLines,
+                                      const CRemoveRestoreMenuChooser& chooseFromMenu) {
+  const bool changed =
+      RemoveOrRestoreSelected(m_detectionsPane, selectedLines, chooseFromMenu, m_prompts, *this);
+  if (changed) m_detectionsPane.MarksChanged();
+  return changed;
+}
+
 bool CMainController::ImportDetections(CImportRequest& request, IImportProgressWindow& progress) {
   request.absClock = AppSettings().BAbsClock;
   const bool done = ImportBoxDetections(request, progress, m_prompts);
@@ -572,17 +624,19 @@ void CMainController::OnBoxThreadEnded(int boxNumber) {
   m_attempting = false;
   const bool lost = std::exchange(m_lostPending, false);
   const bool stoppedByOperator = std::exchange(m_stopAsked, false);
+  bool restarting = false;
   if (lost) {
     PlaySound(kSoundBoxLost);
     if (AppSettings().GBoxReconnectSeconds != 0 && !stoppedByOperator && !m_exiting &&
         !m_disconnecting) {
       LogFormat("Internal", 0,
                 "APP FOUND UNEXPECTED CNX ERROR for box %d and will restart BoxThread", boxNumber);
-      StartBox(EBoxThreadStart::kConnectWindow);
+      restarting = StartBox(EBoxThreadStart::kConnectWindow);
     }
   }
   RestartRefreshTimer();
   emit BoxStateChanged();
+  emit BoxThreadEnded(restarting);
   for (std::function<void()>& then : std::exchange(m_afterThreadEnded, {})) then();
 }
 

@@ -17,6 +17,7 @@
 #include "detections/DetectionForwarder.h"
 #include "detections/DetectionsPane.h"
 #include "detections/RecordingEvents.h"
+#include "detections/RemoveRestore.h"
 #include "detections/SummaryPane.h"
 #include "export/BackgroundExportRunner.h"
 #include "ftp/FtpQueue.h"
@@ -89,6 +90,24 @@ class CMainController : public QObject,
   void DisconnectAll(std::function<void()> then = {});
   // Command 1008 (forget all recorded detections), with its question.
   void ResetList();
+  // Command 1007: all valid detections to the "GTSenseExportFile" file. False when nothing
+  // was exported or the file could not be written.
+  bool ExportAll();
+  // Commands 1009, 1011, 1012: empty the log, detections or summary pane; the last spoken
+  // name is forgotten and the alert sound plays.
+  void ClearLogPaneCommand();
+  void ClearDetectionsPaneCommand();
+  void ClearSummaryPaneCommand();
+  // Command 1037: "BLogDetections"; command 1248: "BScrollDetections" (switched on, the pane
+  // jumps to its last lines). Both are stored at once.
+  void SetLogDetections(bool on);
+  void SetScrollDetections(bool on);
+  // Command 1042: the level list's selected text.
+  void SelectLogLevel(const std::string& itemText);
+  // Message 1044: the right click on the detections pane, with the selected lines and the
+  // window's menu. True when detections were removed or restored.
+  bool RemoveOrRestore(const std::vector<std::size_t>& selectedLines,
+                       const CRemoveRestoreMenuChooser& chooseFromMenu);
   // Command 1017's result: the import dialog's detections merged or saved, then the counter.
   bool ImportDetections(CImportRequest& request, IImportProgressWindow& progress);
 
@@ -153,6 +172,10 @@ class CMainController : public QObject,
   void WaitCursorChanged(bool on);
   // A pane model changed; its view reads what is new (main thread).
   void PaneChanged(EPane pane);
+  // The box thread has ended and its end was handled: restarting tells whether a new connect
+  // window follows at once (after a loss). A thread that ends without a restart and without a
+  // connection (its connect window ran out) leaves the box disconnected.
+  void BoxThreadEnded(bool restarting);
   void ExitFinished();
   void CounterChanged();
   void DayIndicatorChanged();
