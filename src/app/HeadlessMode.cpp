@@ -10,6 +10,7 @@
 #include "app/Startup.h"
 #include "app/StopSignals.h"
 #include "base/Log.h"
+#include "platform/KeyboardState.h"
 #include "platform/SingleInstance.h"
 
 int RunHeadless(int argc, char** argv, bool direct) {
@@ -18,7 +19,8 @@ int RunHeadless(int argc, char** argv, bool direct) {
   CSilentSoundPlayer sounds;
   CSingleInstance instance;
   std::string journalPath;
-  if (!RunStartup(prompts, instance, false, journalPath)) return 1;
+  const CNoKeyboard keyboard;
+  if (!RunStartup(prompts, instance, keyboard, journalPath)) return 1;
 
   // The log goes to standard output as it is written; there is no pane to show it in.
   SetLogStdoutEcho(true);

@@ -144,6 +144,7 @@ void CMainController::Open() {
   SetDetectionForwarder(&m_forwarder);
   StartFtpThread(this);
   SetFtpStatusSink(this);  // the worker may have been started for an earlier window
+  emit Opened();
 }
 
 void CMainController::RunBackgroundExport() {
@@ -521,6 +522,8 @@ void CMainController::PostPaneChange(EPane pane) {
 }
 
 void CMainController::customEvent(QEvent* event) {
+  // Everything the poster wrote, the event's own fields included, is ours from here on.
+  HandOffAcquire(event);
   if (event->type() == CPostedCallEvent::EventType()) {
     static_cast<CPostedCallEvent*>(event)->Run();
     return;
@@ -565,6 +568,7 @@ void CMainController::OnDirectStatus(int state) {
         Alert(text, false);
         m_balloon = text;
         PlaySound(kSoundBalloon);
+        emit BalloonShown(QString::fromStdString(text));
       } else {
         PlaySound(kSoundAlert);
         LogFormat("Internal", 80, "%s",

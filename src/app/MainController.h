@@ -169,6 +169,8 @@ class CMainController : public QObject,
 
  signals:
   void BoxStateChanged();
+  // Open has read the window's settings and started everything: the window shows them.
+  void Opened();
   void WaitCursorChanged(bool on);
   // A pane model changed; its view reads what is new (main thread).
   void PaneChanged(EPane pane);
@@ -182,6 +184,8 @@ class CMainController : public QObject,
   void NoticeShown(const QString& text);
   void DirectStateChanged();
   void RunnerInfoChanged();
+  // The balloon "Attention" near the direct-connection toggle, for 4 seconds.
+  void BalloonShown(const QString& text);
 
  protected:
   void customEvent(QEvent* event) override;

@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "platform/KeyboardState.h"
+
 #include <clocale>
 #include <vector>
 
@@ -25,8 +27,9 @@ std::vector<std::string>& PendingNotices() {
 
 }  // namespace
 
-bool RunStartup(IOperatorPrompts& prompts, CSingleInstance& instance, bool ctrlHeld,
-                std::string& journalPath) {
+bool RunStartup(IOperatorPrompts& prompts, CSingleInstance& instance,
+                const IKeyboardState& keyboard, std::string& journalPath,
+                const std::function<void()>& onSecondInstance) {
   PendingNotices().clear();
   std::setlocale(LC_TIME, "");  // month names of the log's time stamps
   const std::string settingsFile = SettingsFilePath();
@@ -39,11 +42,12 @@ bool RunStartup(IOperatorPrompts& prompts, CSingleInstance& instance, bool ctrlH
     if (!instance.Error().empty()) {
       LogMessage(0, "## Single-instance lock: " + instance.Error());
     }
+    if (onSecondInstance) onSecondInstance();
     prompts.ShowMessage(Tr("Sorry...\nLumetra is already started and cannot be started twice...",
                            "Désolé...\nLumetra est déjà lancé et ne peut être lancé plusieurs "
                            "fois..."),
                         EPromptIcon::kExclamation);
-    if (!ctrlHeld) return false;
+    if (!keyboard.CtrlHeld()) return false;  // read as the operator closes the message
   }
   const CSettingsFileCheck check = CheckSettingsFile(settingsFile);
   if (check.NeedsNotice()) {

@@ -19,9 +19,24 @@ inline constexpr int kTimerCounterRefresh = 17732;
 
 inline constexpr int kCmdConnectBoxes = 1001;
 inline constexpr int kCmdDirectToggle = 1003;
+inline constexpr int kCmdConfiguration = 1005;
+inline constexpr int kCmdExportAll = 1007;
+inline constexpr int kCmdForgetAll = 1008;
+inline constexpr int kCmdClearLog = 1009;
+inline constexpr int kCmdClearDetections = 1011;
+inline constexpr int kCmdClearSummary = 1012;
+inline constexpr int kCmdImport = 1017;
+inline constexpr int kCmdInsertDetection = 1018;
+inline constexpr int kCmdLogDetections = 1037;
+inline constexpr int kCmdLogLevel = 1042;
 inline constexpr int kCmdConnectToggle = 1113;
 inline constexpr int kCmdBoxMenuConnect = 1125;
 inline constexpr int kCmdBoxMenuDisconnect = 1126;
+inline constexpr int kCmdScrollDetections = 1248;
+inline constexpr int kCmdBoxState = 1253;
+// The two export dialogs have no number of their own: ours, out of the range above.
+inline constexpr int kCmdExportLines = 90001;
+inline constexpr int kCmdExportDetections = 90002;
 
 // Box state images.
 inline constexpr int kImageBoxConnected = 159;

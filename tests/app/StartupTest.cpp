@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "platform/KeyboardState.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,6 +25,17 @@ using ::testing::StartsWith;
 const char* const kAlreadyStarted =
     "Sorry...\nLumetra is already started and cannot be started twice...";
 
+// The Ctrl key, held or not, as the operator closes the second-instance message.
+class CCtrlKey : public IKeyboardState {
+ public:
+  explicit CCtrlKey(bool held) : m_held(held) {}
+  bool ScrollLockOn() const override { return false; }
+  bool CtrlHeld() const override { return m_held; }
+
+ private:
+  bool m_held;
+};
+
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override { setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1); }
@@ -31,6 +43,8 @@ class StartupTest : public ::testing::Test {
   CDataDirScope m_data;
   CTempDir m_runtime;
   CScriptedPrompts m_prompts;
+  const CCtrlKey m_noCtrl{false};
+  const CCtrlKey m_ctrl{true};
 };
 
 TEST_F(StartupTest, FirstStartWritesTheSettingsOnceAndMakesTheJournalPath) {
@@ -38,7 +52,7 @@ TEST_F(StartupTest, FirstStartWritesTheSettingsOnceAndMakesTheJournalPath) {
   std::string journal;
   CRenameWatch watch(m_data.Path());
   ASSERT_TRUE(watch.Ok());
-  ASSERT_TRUE(RunStartup(m_prompts, instance, false, journal));
+  ASSERT_TRUE(RunStartup(m_prompts, instance, m_noCtrl, journal));
   EXPECT_EQ(watch.RenamesOnto("Lumetra.ini"), 1);
   EXPECT_TRUE(instance.Held());
   EXPECT_THAT(journal,
@@ -55,9 +69,9 @@ TEST_F(StartupTest, SecondInstanceIsRefusedUnlessCtrlIsHeld) {
   ASSERT_TRUE(first.Acquire(m_data.Path()));
   CSingleInstance second;
   std::string journal;
-  EXPECT_FALSE(RunStartup(m_prompts, second, false, journal));
+  EXPECT_FALSE(RunStartup(m_prompts, second, m_noCtrl, journal));
   EXPECT_THAT(m_prompts.messages, ElementsAre(kAlreadyStarted));
-  EXPECT_TRUE(RunStartup(m_prompts, second, true, journal));  // Ctrl held: runs beside it
+  EXPECT_TRUE(RunStartup(m_prompts, second, m_ctrl, journal));  // Ctrl held: runs beside it
   first.Release();
   EXPECT_TRUE(second.Acquire(m_data.Path()));
 }
@@ -69,7 +83,7 @@ TEST_F(StartupTest, RefusedStartLeavesTheRunningOnesSettingsFileAlone) {
   WriteWholeFile(SettingsFile(), bytes);
   CSingleInstance second;
   std::string journal;
-  EXPECT_FALSE(RunStartup(m_prompts, second, false, journal));
+  EXPECT_FALSE(RunStartup(m_prompts, second, m_noCtrl, journal));
   EXPECT_EQ(ReadWholeFile(SettingsFile()), bytes);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_data.Path()),
                           std::filesystem::directory_iterator()),
@@ -79,11 +93,11 @@ TEST_F(StartupTest, RefusedStartLeavesTheRunningOnesSettingsFileAlone) {
 TEST_F(StartupTest, TwoDataFoldersStartSideBySide) {
   CSingleInstance north;
   std::string journal;
-  ASSERT_TRUE(RunStartup(m_prompts, north, false, journal));
+  ASSERT_TRUE(RunStartup(m_prompts, north, m_noCtrl, journal));
   {
     CDataDirScope south;  // another course point on the same machine
     CSingleInstance second;
-    EXPECT_TRUE(RunStartup(m_prompts, second, false, journal));
+    EXPECT_TRUE(RunStartup(m_prompts, second, m_noCtrl, journal));
     EXPECT_TRUE(second.Held());
     EXPECT_EQ(ReadIntSetting("DirectConnection", "Port", -1), 8283);
   }
@@ -97,7 +111,7 @@ TEST_F(StartupTest, BadSettingsFileIsRenamedAsideLoggedAndShownOnce) {
   WriteWholeFile(SettingsFile(), bytes);
   CSingleInstance instance;
   std::string journal;
-  ASSERT_TRUE(RunStartup(m_prompts, instance, false, journal));
+  ASSERT_TRUE(RunStartup(m_prompts, instance, m_noCtrl, journal));
 
   std::string aside;
   for (const auto& entry : std::filesystem::directory_iterator(m_data.Path())) {
