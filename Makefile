@@ -1,12 +1,14 @@
 # Lumetra: the commands of a fresh machine. Each target installs what is missing first.
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
+NOGUI_DIR ?= build-nogui
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps build test test-asan bench bench-e2e fuzz format run
+.PHONY: deps build test test-asan test-tsan build-nogui bench bench-main-thread bench-e2e fuzz format run
 
 deps:
 	@scripts/install-deps
@@ -27,11 +29,32 @@ test-asan: deps
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
+# The threaded libraries' tests and the integration tests under ThreadSanitizer. Qt is not
+# built with it: what crosses Qt's event queue is annotated in our code (platform/HandOff.h);
+# tests/tsan.supp lists only reports that lie wholly inside system libraries.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETRA_TSAN=ON \
+		-DLUMETRA_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS)
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L 'threaded|integration' -LE gui
+
+# The program without the window (LUMETRA_GUI=OFF): headless and import only.
+build-nogui: deps
+	@cmake -S . -B $(NOGUI_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETRA_GUI=OFF \
+		-DLUMETRA_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(NOGUI_DIR) -j $(JOBS) --target lumetra
+
 # Benchmarks: medians of 10 repetitions.
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do \
+		case $$b in *bench_main_thread) continue;; esac; \
 		$$b --benchmark_repetitions=10 --benchmark_report_aggregates_only=true || exit 1; \
 	done
+
+# The main thread's lateness under a live race, a background export and an upload (75 s).
+bench-main-thread: build
+	@$(BUILD_DIR)/bin/bench_main_thread
 
 # The end-to-end acquisition harness: latency at 500/s for 60 s, a burst, an idle box.
 bench-e2e: build
