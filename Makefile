@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps build test test-asan test-tsan build-nogui bench bench-main-thread bench-e2e fuzz format run
+.PHONY: deps build test test-asan test-tsan build-nogui bench bench-main-thread bench-window bench-e2e fuzz format run
 
 deps:
 	@scripts/install-deps
@@ -48,13 +48,17 @@ build-nogui: deps
 # Benchmarks: medians of 10 repetitions.
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do \
-		case $$b in *bench_main_thread) continue;; esac; \
+		case $$b in *bench_main_thread|*bench_window) continue;; esac; \
 		$$b --benchmark_repetitions=10 --benchmark_report_aggregates_only=true || exit 1; \
 	done
 
 # The main thread's lateness under a live race, a background export and an upload (75 s).
 bench-main-thread: build
 	@$(BUILD_DIR)/bin/bench_main_thread
+
+# The window under a live race of 500 detections per second (60 s, offscreen).
+bench-window: build
+	@$(BUILD_DIR)/bin/bench_window
 
 # The end-to-end acquisition harness: latency at 500/s for 60 s, a burst, an idle box.
 bench-e2e: build

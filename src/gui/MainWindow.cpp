@@ -8,7 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -35,23 +36,36 @@
 namespace {
 
 constexpr int kBalloonMilliseconds = 4000;
+constexpr int kPaneRefreshMs = 40;
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-QListView* MakePaneView(const QString& name) {
-  auto* view = new QListView;
+// A pane: one column of 16-pixel lines. A tree view without branches rather than a list view:
+// with uniform row heights it adds a line at the end without laying out the others again,
+// which a pane that takes hundreds of lines a second needs.
+QTreeView* MakePaneView(const QString& name) {
+  auto* view = new QTreeView;
   view->setObjectName(name);
   view->setAccessibleName(name);
-  view->setUniformItemSizes(true);
+  view->setUniformRowHeights(true);
+  view->setRootIsDecorated(false);
+  view->setItemsExpandable(false);
+  view->setHeaderHidden(true);
   view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  view->header()->setStretchLastSection(true);
   QPalette palette = view->palette();
   palette.setColor(QPalette::Base, Qt::white);
   view->setPalette(palette);
   return view;
+}
+
+// The columns a delegate draws are wider than a narrow pane: it scrolls sideways to them.
+void WidenToDelegate(QTreeView* view, int width) {
+  view->header()->setMinimumSectionSize(width);
 }
 
 // A title above a pane, with the pane's own controls at its right.
@@ -109,8 +123,21 @@ CMainWindow::CMainWindow(CMainController& controller, IOperatorPrompts& prompts,
           [this] { m_days->setText(Q(m_controller.DayIndicator())); });
   connect(&m_controller, &CMainController::NoticeShown, this, &CMainWindow::OnNotice);
   connect(&m_controller, &CMainController::BalloonShown, this, &CMainWindow::ShowBalloon);
-  connect(&m_controller, &CMainController::PaneChanged, this,
-          [this](EPane pane) { OnPaneChanged(static_cast<int>(pane)); });
+  // The panes are drawn at the window's pace: changes that come meanwhile wait for the next
+  // round, a few tens of milliseconds later.
+  m_paneRefresh.setSingleShot(true);
+  m_paneRefresh.setInterval(kPaneRefreshMs);
+  connect(&m_paneRefresh, &QTimer::timeout, this, [this] {
+    for (int pane = 0; pane < 3; ++pane) {
+      if ((std::exchange(m_dirtyPanes, m_dirtyPanes & ~(1 << pane)) & (1 << pane)) != 0) {
+        OnPaneChanged(pane);
+      }
+    }
+  });
+  connect(&m_controller, &CMainController::PaneChanged, this, [this](EPane pane) {
+    m_dirtyPanes |= 1 << static_cast<int>(pane);
+    if (!m_paneRefresh.isActive()) m_paneRefresh.start();
+  });
   connect(&m_controller, &CMainController::WaitCursorChanged, this, [](bool on) {
     if (on) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -193,9 +220,11 @@ QWidget* CMainWindow::MakePanes() {
   m_detectionsView->setModel(m_detectionRows);
   m_detectionsView->setItemDelegate(
       new CDetectionsDelegate([this](int row) { return m_detectionRows->ItemAt(row); }, this));
+  WidenToDelegate(m_detectionsView,
+                  CDetectionsDelegate::LineWidth(m_detectionsView->fontMetrics()));
   m_detectionsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_detectionsView->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(m_detectionsView, &QListView::customContextMenuRequested, this,
+  connect(m_detectionsView, &QTreeView::customContextMenuRequested, this,
           &CMainWindow::OnDetectionsContextMenu);
   // The operator's own scrolling moves the top line the next lines follow from.
   connect(m_detectionsView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) {
@@ -217,6 +246,7 @@ QWidget* CMainWindow::MakePanes() {
   m_summaryView->setModel(m_summaryRows);
   m_summaryView->setItemDelegate(
       new CSummaryDelegate([this](int row) { return m_summaryRows->ItemAt(row); }, this));
+  WidenToDelegate(m_summaryView, CSummaryDelegate::LineWidth(m_summaryView->fontMetrics()));
   auto* clearSummary = new QPushButton(tr("Clear"));
   m_buttons[kCmdClearSummary] = clearSummary;
   clearSummary->setAccessibleName(QStringLiteral("Clear the summary pane"));

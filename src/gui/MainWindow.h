@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
 #include <map>
 #include <string>
 
@@ -16,7 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListView;
+class QTreeView;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -36,9 +37,9 @@ class CMainWindow : public QMainWindow {
   void RestorePlacementAndShow();
 
   // For tests and the demo's screenshot: the controls by their role.
-  QListView* DetectionsView() const { return m_detectionsView; }
-  QListView* SummaryView() const { return m_summaryView; }
-  QListView* LogView() const { return m_logView; }
+  QTreeView* DetectionsView() const { return m_detectionsView; }
+  QTreeView* SummaryView() const { return m_summaryView; }
+  QTreeView* LogView() const { return m_logView; }
   QPushButton* ConnectToggle() const { return m_connectToggle; }
   QToolButton* DirectToggle() const { return m_directToggle; }
   QToolButton* BoxStateButton() const { return m_boxState; }
@@ -96,9 +97,9 @@ class CMainWindow : public QMainWindow {
   CPaneRows<CDetectionItem>* m_detectionRows = nullptr;
   CPaneRows<CSummaryItem>* m_summaryRows = nullptr;
   CPaneRows<std::string>* m_logRows = nullptr;
-  QListView* m_detectionsView = nullptr;
-  QListView* m_summaryView = nullptr;
-  QListView* m_logView = nullptr;
+  QTreeView* m_detectionsView = nullptr;
+  QTreeView* m_summaryView = nullptr;
+  QTreeView* m_logView = nullptr;
   QToolButton* m_boxState = nullptr;
   QPushButton* m_connectToggle = nullptr;
   QToolButton* m_directToggle = nullptr;
@@ -116,6 +117,8 @@ class CMainWindow : public QMainWindow {
   QAction* m_boxMenuDisconnect = nullptr;
   std::map<int, QPushButton*> m_buttons;
   QString m_lastBalloon;
+  QTimer m_paneRefresh;
+  int m_dirtyPanes = 0;  // one bit per pane waiting to be drawn
   bool m_closing = false;
   bool m_followingScroll = false;
 };

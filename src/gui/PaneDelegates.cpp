@@ -58,12 +58,15 @@ void CDetectionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   painter->restore();
 }
 
-QSize CDetectionsDelegate::sizeHint(const QStyleOptionViewItem& option,
-                                    const QModelIndex& /*index*/) const {
+int CDetectionsDelegate::LineWidth(const QFontMetrics& metrics) {
   int chars = 1;
   for (const int width : kDetectionColumnChars) chars += width + kDetectionColumnGapChars;
-  return {kRemovedMarkColumnPixels + chars * option.fontMetrics.averageCharWidth(),
-          kPaneRowPixels};
+  return kRemovedMarkColumnPixels + chars * metrics.averageCharWidth();
+}
+
+QSize CDetectionsDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                    const QModelIndex& /*index*/) const {
+  return {LineWidth(option.fontMetrics), kPaneRowPixels};
 }
 
 void CSummaryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -88,7 +91,15 @@ void CSummaryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   painter->restore();
 }
 
+int CSummaryDelegate::LineWidth(const QFontMetrics& metrics) {
+  int chars = 0;
+  for (const CSummaryColumn& column : SummaryRow(CSummaryItem{}).columns) {
+    chars += column.leadChars + column.widthChars;
+  }
+  return chars * metrics.averageCharWidth();
+}
+
 QSize CSummaryDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& /*index*/) const {
-  return {130 * option.fontMetrics.averageCharWidth(), kPaneRowPixels};
+  return {LineWidth(option.fontMetrics), kPaneRowPixels};
 }

@@ -21,6 +21,8 @@ class CDetectionsDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The width of a whole line, its four columns drawn.
+  static int LineWidth(const QFontMetrics& metrics);
 
  private:
   ItemAt m_itemAt;
@@ -36,6 +38,7 @@ class CSummaryDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  static int LineWidth(const QFontMetrics& metrics);
 
  private:
   ItemAt m_itemAt;

@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTreeView>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
     const bool control = qobject_cast<QAbstractButton*>(widget) != nullptr ||
                          qobject_cast<QComboBox*>(widget) != nullptr ||
                          qobject_cast<QLineEdit*>(widget) != nullptr ||
-                         qobject_cast<QListView*>(widget) != nullptr;
+                         qobject_cast<QAbstractItemView*>(widget) != nullptr;
     if (!control || !widget->isVisibleTo(&window)) continue;
     if (widget->accessibleName().isEmpty()) unnamed.push_back(widget->metaObject()->className());
   }
@@ -211,7 +211,7 @@ TEST_F(MainWindowTest, RightClickMenuOffersWhatTheSelectionAllows) {
   }
   RecordedResults()[1]->valid = 0;
   ASSERT_TRUE(PumpUntil([&] { return window.DetectionsView()->model()->rowCount() == 2; }));
-  QListView* view = window.DetectionsView();
+  QTreeView* view = window.DetectionsView();
 
   const auto menuFor = [&](const std::vector<int>& rows) {
     view->clearSelection();
