@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -182,6 +183,8 @@ int main(int argc, char** argv) {
   QTimer::singleShot(std::chrono::seconds(seconds), &app, [&app] { QApplication::exit(0); });
   app.exec();
   heartbeat.stop();
+  // BENCH_WINDOW_GRAB=file.png keeps a picture of the window as the race ends.
+  if (const char* grabTo = std::getenv("BENCH_WINDOW_GRAB")) window->grab().save(grabTo);
   feeder.stop = true;
   box.CloseClient();
   feed.join();
