@@ -6,10 +6,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHeaderView>
-#include <QTreeView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "app/MainController.h"
@@ -179,7 +179,7 @@ QWidget* CMainWindow::MakeTopRow() {
   m_directToggle = new QToolButton;
   m_directToggle->setObjectName(QStringLiteral("Direct connection to Korvan-Pro"));
   m_directToggle->setAccessibleName(QStringLiteral("Direct connection to Korvan-Pro"));
-  m_directToggle->setText(tr("&Korvan-Pro"));
+  m_directToggle->setText(tr("Korvan-&Pro"));
   m_directToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   m_directToggle->setIconSize(QSize(24, 24));
   m_directToggle->setCheckable(true);
@@ -234,7 +234,7 @@ QWidget* CMainWindow::MakePanes() {
   m_buttons[kCmdClearDetections] = clearDetections;
   clearDetections->setAccessibleName(QStringLiteral("Clear the detections pane"));
   connect(clearDetections, &QPushButton::clicked, this, &CMainWindow::CommandClearDetections);
-  upper->addWidget(PaneBlock(tr("&Detections"), m_detectionsView, {clearDetections}));
+  upper->addWidget(PaneBlock(tr("Detection&s"), m_detectionsView, {clearDetections}));
 
   CSummaryPaneModel& summary = m_controller.SummaryPane();
   m_summaryRows = new CPaneRows<CSummaryItem>(
@@ -251,7 +251,7 @@ QWidget* CMainWindow::MakePanes() {
   m_buttons[kCmdClearSummary] = clearSummary;
   clearSummary->setAccessibleName(QStringLiteral("Clear the summary pane"));
   connect(clearSummary, &QPushButton::clicked, this, &CMainWindow::CommandClearSummary);
-  upper->addWidget(PaneBlock(tr("R&esults"), m_summaryView, {clearSummary}));
+  upper->addWidget(PaneBlock(tr("&Results"), m_summaryView, {clearSummary}));
   upper->setStretchFactor(0, 3);
   upper->setStretchFactor(1, 2);
   split->addWidget(upper);
@@ -267,9 +267,8 @@ QWidget* CMainWindow::MakePanes() {
   m_levelList->setObjectName(QStringLiteral("Log level"));
   m_levelList->setAccessibleName(QStringLiteral("Log level"));
   for (const std::string& choice : LogLevelChoices()) m_levelList->addItem(Q(choice));
-  connect(m_levelList, &QComboBox::activated, this, [this](int) {
-    m_controller.SelectLogLevel(m_levelList->currentText().toStdString());
-  });
+  connect(m_levelList, &QComboBox::activated, this,
+          [this](int) { m_controller.SelectLogLevel(m_levelList->currentText().toStdString()); });
   auto* levelLabel = new QLabel(tr("Log &level:"));
   levelLabel->setBuddy(m_levelList);
   auto* clearLog = new QPushButton(tr("Clear"));
@@ -313,7 +312,7 @@ QWidget* CMainWindow::MakeBottomRow() {
   m_counter->setFont(bold);
   state->addWidget(m_counter);
   state->addStretch();
-  m_logDetections = new QCheckBox(tr("Log detect&ions"));
+  m_logDetections = new QCheckBox(tr("L&og detections"));
   m_logDetections->setAccessibleName(QStringLiteral("Log detections"));
   SetOperatorTooltip(
       m_logDetections,
@@ -338,12 +337,12 @@ QWidget* CMainWindow::MakeBottomRow() {
 
   auto* commands = new QHBoxLayout;
   AddCommandButton(commands, kCmdExportAll, tr("E&xport all"), &CMainWindow::CommandExportAll);
-  AddCommandButton(commands, kCmdForgetAll, tr("&Forget all"), &CMainWindow::CommandForgetAll);
+  AddCommandButton(commands, kCmdForgetAll, tr("Forget &all"), &CMainWindow::CommandForgetAll);
   AddCommandButton(commands, kCmdInsertDetection, tr("&Insert a detection"), nullptr);
   AddCommandButton(commands, kCmdImport, tr("I&mport box file"), nullptr);
   AddCommandButton(commands, kCmdExportLines, tr("Export detection li&nes"), nullptr);
   AddCommandButton(commands, kCmdExportDetections, tr("Export detec&tions"), nullptr);
-  AddCommandButton(commands, kCmdConfiguration, tr("Con&figuration"), nullptr);
+  AddCommandButton(commands, kCmdConfiguration, tr("Config&uration"), nullptr);
   commands->addStretch();
   auto* exitButton = new QPushButton(tr("&Quit"));
   exitButton->setAccessibleName(QStringLiteral("Quit"));
@@ -355,9 +354,12 @@ QWidget* CMainWindow::MakeBottomRow() {
 
 void CMainWindow::MakeMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
-  file->addAction(tr("Con&figuration..."), QKeySequence(Qt::CTRL | Qt::Key_Comma), this, [this] {
-      if (QPushButton* b = CommandButton(kCmdConfiguration); b && b->isEnabled()) b->click();
-    })->setEnabled(false);
+  file->addAction(tr("Con&figuration..."), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
+                  [this] {
+                    if (QPushButton* b = CommandButton(kCmdConfiguration); b && b->isEnabled())
+                      b->click();
+                  })
+      ->setEnabled(false);
   file->addSeparator();
   file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
 
@@ -378,9 +380,8 @@ void CMainWindow::MakeMenus() {
   });
 
   QMenu* korvan = menuBar()->addMenu(tr("&Korvan-Pro"));
-  korvan->addAction(tr("&Direct connection on or off"), QKeySequence(Qt::Key_F6), this, [this] {
-    m_controller.DirectToggle(!m_controller.DirectToggleOn());
-  });
+  korvan->addAction(tr("&Direct connection on or off"), QKeySequence(Qt::Key_F6), this,
+                    [this] { m_controller.DirectToggle(!m_controller.DirectToggleOn()); });
 
   QMenu* detections = menuBar()->addMenu(tr("&Detections"));
   detections->addAction(tr("E&xport all detections"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
@@ -475,9 +476,9 @@ void CMainWindow::OnPaneChanged(int pane) {
 
 void CMainWindow::OnNotice(const QString& text) {
   // Shown on the connect button, where the operator looks.
-  QToolTip::showText(m_connectToggle->mapToGlobal(QPoint(m_connectToggle->width() / 2,
-                                                         m_connectToggle->height())),
-                     text, m_connectToggle, {}, kBalloonMilliseconds);
+  QToolTip::showText(
+      m_connectToggle->mapToGlobal(QPoint(m_connectToggle->width() / 2, m_connectToggle->height())),
+      text, m_connectToggle, {}, kBalloonMilliseconds);
   statusBar()->showMessage(text, 15000);
 }
 
