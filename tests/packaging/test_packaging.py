@@ -26,6 +26,12 @@ APP_ID = "com.veltrix.Lumetra"
 UNIT = "usr/lib/systemd/system/lumetra-headless.service"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 
+WITH_WINDOW = os.environ.get("LUMETRA_GUI", "1") == "1"
+DESKTOP_FILES = {
+    f"usr/share/applications/{APP_ID}.desktop",
+    f"usr/share/metainfo/{APP_ID}.metainfo.xml",
+    f"usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
+} | {f"usr/share/icons/hicolor/{s}x{s}/apps/{APP_ID}.png" for s in ICON_SIZES}
 EXPECTED_FILES = {
     "etc/default/lumetra",
     "usr/bin/lumetra",
@@ -34,14 +40,11 @@ EXPECTED_FILES = {
     UNIT,
     "usr/lib/sysusers.d/lumetra.conf",
     "usr/lib/tmpfiles.d/lumetra.conf",
-    f"usr/share/applications/{APP_ID}.desktop",
-    f"usr/share/metainfo/{APP_ID}.metainfo.xml",
-    f"usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
     "usr/share/man/man1/lumetra.1.gz",
     "usr/share/man/man1/ts-connector-sim.1.gz",
     "usr/share/man/man1/korvan-sim.1.gz",
     "usr/share/doc/lumetra/README.md",
-} | {f"usr/share/icons/hicolor/{s}x{s}/apps/{APP_ID}.png" for s in ICON_SIZES}
+} | (DESKTOP_FILES if WITH_WINDOW else set())
 
 package = None  # the .deb built once for every test of this module
 root = None     # where it was extracted
@@ -118,6 +121,7 @@ class PackageTest(unittest.TestCase):
             self.assertTrue(helped.stdout.startswith(f"Usage: {sim} "))
 
 
+@unittest.skipUnless(WITH_WINDOW, "a build without the window has no desktop entry")
 class DesktopTest(unittest.TestCase):
 
     def test_desktop_entry_is_valid_and_starts_the_program_with_our_icon(self):
