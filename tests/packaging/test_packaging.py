@@ -121,6 +121,25 @@ class PackageTest(unittest.TestCase):
             self.assertTrue(helped.stdout.startswith(f"Usage: {sim} "))
 
 
+class InstallTest(unittest.TestCase):
+
+    def test_make_install_honours_the_prefix_and_destdir(self):
+        with tempfile.TemporaryDirectory(prefix="lumetra-inst-") as stage:
+            done = run(["cmake", "--install", BUILD_DIR, "--prefix", "/opt/lumetra"],
+                       env=dict(os.environ, DESTDIR=stage))
+            self.assertEqual(done.returncode, 0, done.stderr)
+            installed = {os.path.relpath(os.path.join(folder, name), stage)
+                         for folder, _, names in os.walk(stage) for name in names}
+            moved = {name.replace("usr/", "opt/lumetra/", 1).replace(
+                     "etc/default/", "opt/lumetra/etc/default/") for name in EXPECTED_FILES}
+            self.assertEqual(installed, moved)
+            with open(os.path.join(stage, "opt/lumetra/lib/systemd/system",
+                                   "lumetra-headless.service")) as unit:
+                text = unit.read()
+            self.assertIn("\nExecStart=/opt/lumetra/bin/lumetra --headless ", text)
+            self.assertIn("\nEnvironmentFile=-/opt/lumetra/etc/default/lumetra\n", text)
+
+
 @unittest.skipUnless(WITH_WINDOW, "a build without the window has no desktop entry")
 class DesktopTest(unittest.TestCase):
 
@@ -282,6 +301,7 @@ class ServiceRun:
                 args.append(re.sub(r"\$\{([A-Za-z_][A-Za-z0-9_]*)\}",
                                    lambda m: env.get(m.group(1), ""), word))
         self.args = [root + args[0]] + args[1:]
+        env["HOME"] = os.path.join(self.state, "lumetra")  # the home of the service's user
         self.env = env
         self.data = env["LUMETRA_DATA_DIR"]
         self.notify_path = os.path.join(folder, "notify")
