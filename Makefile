@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: screenshot deps build test test-asan test-tsan build-nogui bench bench-main-thread bench-window bench-e2e fuzz format run
+.PHONY: screenshot deps build test install package test-asan test-tsan build-nogui bench bench-main-thread bench-window bench-e2e fuzz format run
 
 deps:
 	@scripts/install-deps
@@ -19,6 +19,18 @@ build: deps
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# Installs under the prefix of the build (default /usr/local; PREFIX=/opt/lumetra for another
+# one); DESTDIR is honoured.
+install: build
+	@cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
+
+# The Debian package, lumetra_<version>_<arch>.deb, here: sudo apt install ./lumetra_*.deb
+package: build
+	@rm -f lumetra_*.deb $(BUILD_DIR)/lumetra_*.deb
+	@cd $(BUILD_DIR) && cpack -G DEB >/dev/null
+	@cp $(BUILD_DIR)/lumetra_*.deb .
+	@ls lumetra_*.deb
 
 # The same tests, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
