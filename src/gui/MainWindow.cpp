@@ -230,6 +230,11 @@ QWidget* CMainWindow::MakePanes() {
   connect(m_detectionsView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) {
     if (!m_followingScroll) m_controller.DetectionsPane().SetTopLine(static_cast<std::size_t>(top));
   });
+  // A view takes in new lines before it lays them out: the top line the pane asked for is set
+  // again once the scroll range has grown to it.
+  connect(m_detectionsView->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+    if (AppSettings().BScrollDetections != 0) FollowPane(EPane::kDetections);
+  });
   auto* clearDetections = new QPushButton(tr("Clear"));
   m_buttons[kCmdClearDetections] = clearDetections;
   clearDetections->setAccessibleName(QStringLiteral("Clear the detections pane"));
@@ -243,6 +248,8 @@ QWidget* CMainWindow::MakePanes() {
       [](const CSummaryItem& item) { return Q(item.runner + " " + item.time + " " + item.rank); },
       this);
   m_summaryView = MakePaneView(QStringLiteral("Summary"));
+  connect(m_summaryView->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this] { FollowPane(EPane::kSummary); });
   m_summaryView->setModel(m_summaryRows);
   m_summaryView->setItemDelegate(
       new CSummaryDelegate([this](int row) { return m_summaryRows->ItemAt(row); }, this));
@@ -261,6 +268,8 @@ QWidget* CMainWindow::MakePanes() {
       [&log](std::uint64_t& seen) { return log.LinesAppendedSince(seen); },
       [&log] { return log.FirstKept(); }, [](const std::string& line) { return Q(line); }, this);
   m_logView = MakePaneView(QStringLiteral("Log"));
+  connect(m_logView->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this] { FollowPane(EPane::kLog); });
   m_logView->setModel(m_logRows);
   m_logView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_levelList = new QComboBox;
@@ -451,27 +460,38 @@ void CMainWindow::RefreshRunner() {
 
 void CMainWindow::OnPaneChanged(int pane) {
   switch (static_cast<EPane>(pane)) {
-    case EPane::kDetections: {
+    case EPane::kDetections:
       m_detectionRows->Refresh();
       m_detectionsView->viewport()->update();  // marks of removed detections
-      if (AppSettings().BScrollDetections != 0) {
-        m_followingScroll = true;
-        m_detectionsView->verticalScrollBar()->setValue(
-            static_cast<int>(m_controller.DetectionsPane().TopLine()));
-        m_followingScroll = false;
-      }
+      if (AppSettings().BScrollDetections != 0) FollowPane(EPane::kDetections);
       break;
-    }
     case EPane::kSummary:
       m_summaryRows->Refresh();
+      FollowPane(EPane::kSummary);
+      break;
+    case EPane::kLog:
+      m_logRows->Refresh();
+      FollowPane(EPane::kLog);
+      break;
+  }
+}
+
+void CMainWindow::FollowPane(EPane pane) {
+  m_followingScroll = true;
+  switch (pane) {
+    case EPane::kDetections:
+      m_detectionsView->verticalScrollBar()->setValue(
+          static_cast<int>(m_controller.DetectionsPane().TopLine()));
+      break;
+    case EPane::kSummary:
       m_summaryView->verticalScrollBar()->setValue(
           static_cast<int>(m_controller.SummaryPane().TopLine()));
       break;
     case EPane::kLog:
-      m_logRows->Refresh();
       m_logView->verticalScrollBar()->setValue(static_cast<int>(m_controller.LogPane().TopLine()));
       break;
   }
+  m_followingScroll = false;
 }
 
 void CMainWindow::OnNotice(const QString& text) {

@@ -77,6 +77,7 @@ class CMainWindow : public QMainWindow {
   void RefreshCounter();
   void RefreshRunner();
   void OnPaneChanged(int pane);
+  void FollowPane(EPane pane);
   void OnNotice(const QString& text);
   void ShowBalloon(const QString& text);
   void OnDetectionsContextMenu(const QPoint& position);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -128,6 +130,24 @@ TEST_F(MainWindowTest, DetectionsReachTheCounterAndThePane) {
   ASSERT_TRUE(PumpUntil([&] { return window.DetectionsView()->model()->rowCount() == 3; }));
   EXPECT_THAT(window.DetectionsView()->model()->index(2, 0).data().toString().toStdString(),
               ::testing::EndsWith("[1:1 1]\t# 102"));
+}
+
+TEST_F(MainWindowTest, FollowedPanesShowTheNewestLinesFromTheLeftEdge) {
+  CMainWindow& window = OpenWindow();
+  window.resize(900, 600);
+  window.show();
+  for (int i = 0; i < 60; ++i) {
+    Record(100 + i, i);
+    AddDetectionLine(m_controller->DetectionsPane(), "[1:1 1]\t# " + std::to_string(100 + i),
+                     RecordedResults().back(), Moment(i));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return window.DetectionsView()->model()->rowCount() == 60; }));
+  QApplication::processEvents();
+  for (QAbstractItemView* pane :
+       {window.DetectionsView(), window.SummaryView(), window.LogView()}) {
+    EXPECT_EQ(pane->horizontalScrollBar()->value(), 0) << pane->objectName().toStdString();
+  }
+  EXPECT_GT(window.DetectionsView()->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(MainWindowTest, ExportAllWritesTheFileAndForgetAllAsksFirst) {
