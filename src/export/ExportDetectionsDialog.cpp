@@ -129,11 +129,22 @@ bool CExportDetectionsDialogModel::FtpTickOpensServerDialog() const {
   return DefaultSite().empty();
 }
 
+const char* CExportDetectionsDialogModel::FtpButtonTooltip() {
+  return Tr("FTP transfer settings", "Paramétrage serveur FTP");
+}
+
 bool CExportDetectionsDialogModel::Export() {
+  if (!PrepareExport()) return false;
+  WriteExport(m_prompts);
+  return true;
+}
+
+bool CExportDetectionsDialogModel::PrepareExport() {
   if (m_selection.empty()) return false;
-  if (!CheckExportTarget(m_prompts, genericName, exportPath, ftp && DefaultSite().empty())) {
-    return false;
-  }
+  return CheckExportTarget(m_prompts, genericName, exportPath, ftp && DefaultSite().empty());
+}
+
+void CExportDetectionsDialogModel::WriteExport(IOperatorPrompts& prompts) const {
   CExportOutcome outcome;
   int memoryFailures = 0;
   {
@@ -158,10 +169,9 @@ bool CExportDetectionsDialogModel::Export() {
     if (ftp) SendExport(outcome, QueueUploadsToDefaultServer);
   }
   for (int i = 0; i < memoryFailures; ++i)
-    m_prompts.ShowMessage(kSortMemoryError, EPromptIcon::kStop);
+    prompts.ShowMessage(kSortMemoryError, EPromptIcon::kStop);
   const std::string summary = ExportSummary(outcome);
-  if (!summary.empty()) m_prompts.ShowMessage(summary, EPromptIcon::kInformation);
-  return true;
+  if (!summary.empty()) prompts.ShowMessage(summary, EPromptIcon::kInformation);
 }
 
 void CExportDetectionsDialogModel::Close() {

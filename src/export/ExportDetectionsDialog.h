@@ -51,10 +51,17 @@ class CExportDetectionsDialogModel {
 
   // The FTP check box's tooltip; ticking it with no site opens the server dialog at once.
   std::string FtpTooltip() const;
+  // The tooltip of the "..." button beside the FTP check box.
+  static const char* FtpButtonTooltip();
   bool FtpTickOpensServerDialog() const;
 
   // "Exporter": the checks, then one file per selected row. False when nothing was exported.
   bool Export();
+  // The same in two steps, for an export off the dialog's thread: the checks (with their
+  // messages), then the files, the archive, the uploads and the summary, told to prompts.
+  // WriteExport only reads this dialog: nothing may change it meanwhile.
+  bool PrepareExport();
+  void WriteExport(IOperatorPrompts& prompts) const;
   void Close();
 
  private:

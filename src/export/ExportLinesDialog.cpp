@@ -53,6 +53,14 @@ bool CheckExportTarget(IOperatorPrompts& prompts, std::string& genericName, std:
   return false;
 }
 
+std::vector<std::string> ExportKindCaptions() {
+  return {"Heure de détection", "Temps de passage", "Temps au format Logica"};
+}
+
+const char* ResetHandicapTooltip() {
+  return Tr("Reset handicap", "Remise à 0 du handicap");
+}
+
 const char* ResetHandicapQuestion() {
   return Tr("Do you really want to reset detector handicap to 0?",
             "Voulez vous vraiment remettre à 0 le handicap ?");
@@ -186,8 +194,14 @@ bool CExportLinesDialogModel::FtpTickOpensServerChoice() const {
 }
 
 bool CExportLinesDialogModel::ExportNow() {
-  if (m_rows.empty()) return false;
   CExportLinesRequest request;
+  if (!PrepareExport(request)) return false;
+  ExportLines(request, &m_prompts);
+  return true;
+}
+
+bool CExportLinesDialogModel::PrepareExport(CExportLinesRequest& request) {
+  if (m_rows.empty()) return false;
   if (!request.minDelta.ParseTime(delta)) {
     m_prompts.ShowMessage(kInvalidDeltaMessage, EPromptIcon::kExclamation);
     return false;
@@ -201,7 +215,6 @@ bool CExportLinesDialogModel::ExportNow() {
   request.genericName = genericName;
   request.zip = zip;
   request.ftp = ftp;
-  ExportLines(request, &m_prompts);
   return true;
 }
 

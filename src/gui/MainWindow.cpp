@@ -6,10 +6,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHeaderView>
-#include <QTreeView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "app/MainController.h"
@@ -31,6 +31,7 @@
 #include "gui/StateImages.h"
 #include "gui/Tooltip.h"
 #include "gui/WindowPlacement.h"
+#include "gui/dialogs/DialogCommands.h"
 #include "platform/KeyboardState.h"
 
 namespace {
@@ -267,9 +268,8 @@ QWidget* CMainWindow::MakePanes() {
   m_levelList->setObjectName(QStringLiteral("Log level"));
   m_levelList->setAccessibleName(QStringLiteral("Log level"));
   for (const std::string& choice : LogLevelChoices()) m_levelList->addItem(Q(choice));
-  connect(m_levelList, &QComboBox::activated, this, [this](int) {
-    m_controller.SelectLogLevel(m_levelList->currentText().toStdString());
-  });
+  connect(m_levelList, &QComboBox::activated, this,
+          [this](int) { m_controller.SelectLogLevel(m_levelList->currentText().toStdString()); });
   auto* levelLabel = new QLabel(tr("Log &level:"));
   levelLabel->setBuddy(m_levelList);
   auto* clearLog = new QPushButton(tr("Clear"));
@@ -340,9 +340,11 @@ QWidget* CMainWindow::MakeBottomRow() {
   AddCommandButton(commands, kCmdExportAll, tr("E&xport all"), &CMainWindow::CommandExportAll);
   AddCommandButton(commands, kCmdForgetAll, tr("&Forget all"), &CMainWindow::CommandForgetAll);
   AddCommandButton(commands, kCmdInsertDetection, tr("&Insert a detection"), nullptr);
-  AddCommandButton(commands, kCmdImport, tr("I&mport box file"), nullptr);
-  AddCommandButton(commands, kCmdExportLines, tr("Export detection li&nes"), nullptr);
-  AddCommandButton(commands, kCmdExportDetections, tr("Export detec&tions"), nullptr);
+  AddCommandButton(commands, kCmdImport, tr("I&mport box file"), &CMainWindow::CommandImport);
+  AddCommandButton(commands, kCmdExportLines, tr("Export detection li&nes"),
+                   &CMainWindow::CommandExportLines);
+  AddCommandButton(commands, kCmdExportDetections, tr("Export detec&tions"),
+                   &CMainWindow::CommandExportDetections);
   AddCommandButton(commands, kCmdConfiguration, tr("Con&figuration"), nullptr);
   commands->addStretch();
   auto* exitButton = new QPushButton(tr("&Quit"));
@@ -355,9 +357,12 @@ QWidget* CMainWindow::MakeBottomRow() {
 
 void CMainWindow::MakeMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
-  file->addAction(tr("Con&figuration..."), QKeySequence(Qt::CTRL | Qt::Key_Comma), this, [this] {
-      if (QPushButton* b = CommandButton(kCmdConfiguration); b && b->isEnabled()) b->click();
-    })->setEnabled(false);
+  file->addAction(tr("Con&figuration..."), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
+                  [this] {
+                    if (QPushButton* b = CommandButton(kCmdConfiguration); b && b->isEnabled())
+                      b->click();
+                  })
+      ->setEnabled(false);
   file->addSeparator();
   file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
 
@@ -378,9 +383,8 @@ void CMainWindow::MakeMenus() {
   });
 
   QMenu* korvan = menuBar()->addMenu(tr("&Korvan-Pro"));
-  korvan->addAction(tr("&Direct connection on or off"), QKeySequence(Qt::Key_F6), this, [this] {
-    m_controller.DirectToggle(!m_controller.DirectToggleOn());
-  });
+  korvan->addAction(tr("&Direct connection on or off"), QKeySequence(Qt::Key_F6), this,
+                    [this] { m_controller.DirectToggle(!m_controller.DirectToggleOn()); });
 
   QMenu* detections = menuBar()->addMenu(tr("&Detections"));
   detections->addAction(tr("E&xport all detections"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
@@ -475,9 +479,9 @@ void CMainWindow::OnPaneChanged(int pane) {
 
 void CMainWindow::OnNotice(const QString& text) {
   // Shown on the connect button, where the operator looks.
-  QToolTip::showText(m_connectToggle->mapToGlobal(QPoint(m_connectToggle->width() / 2,
-                                                         m_connectToggle->height())),
-                     text, m_connectToggle, {}, kBalloonMilliseconds);
+  QToolTip::showText(
+      m_connectToggle->mapToGlobal(QPoint(m_connectToggle->width() / 2, m_connectToggle->height())),
+      text, m_connectToggle, {}, kBalloonMilliseconds);
   statusBar()->showMessage(text, 15000);
 }
 
@@ -582,4 +586,16 @@ void CMainWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
   // The window stays until the exit sequence has ended (ExitFinished closes it).
   m_controller.Exit(m_keyboard.CtrlHeld());
+}
+
+void CMainWindow::CommandImport() {
+  RunImportCommand(this, m_controller, m_prompts);
+}
+
+void CMainWindow::CommandExportLines() {
+  RunExportLinesCommand(this, m_prompts);
+}
+
+void CMainWindow::CommandExportDetections() {
+  RunExportDetectionsCommand(this, m_prompts);
 }

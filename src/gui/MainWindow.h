@@ -90,6 +90,9 @@ class CMainWindow : public QMainWindow {
   void CommandClearLog();
   void CommandClearDetections();
   void CommandClearSummary();
+  void CommandImport();
+  void CommandExportLines();
+  void CommandExportDetections();
 
   CMainController& m_controller;
   IOperatorPrompts& m_prompts;
