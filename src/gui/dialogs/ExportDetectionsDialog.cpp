@@ -21,11 +21,6 @@
 #include "gui/dialogs/RealignDialog.h"
 #include "gui/dialogs/TaskRunner.h"
 
-namespace {
-// Column widths in 16ths of the list's width.
-constexpr int kColumnParts[] = {2, 6, 5, 3};
-}  // namespace
-
 CExportDetectionsDialog::CExportDetectionsDialog(QWidget* parent, IOperatorPrompts& prompts)
     : QDialog(parent), m_prompts(prompts), m_model(prompts) {
   setObjectName(QStringLiteral("ExportDetectionsDialog"));
@@ -53,6 +48,7 @@ CExportDetectionsDialog::CExportDetectionsDialog(QWidget* parent, IOperatorPromp
     RedrawState();
   });
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { Realign(); });
+  KeepColumnWidths(m_list, {2, 6, 5, 3}, 16);  // in 16ths of the list's width
   layout->addWidget(m_list, 1);
 
   auto* handicapRow = new QHBoxLayout;
@@ -214,9 +210,4 @@ void CExportDetectionsDialog::reject() {
   ToModel();
   m_model.Close();
   QDialog::reject();
-}
-
-void CExportDetectionsDialog::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  SizeColumns(m_list, kColumnParts, 16);
 }

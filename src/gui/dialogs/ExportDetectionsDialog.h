@@ -32,7 +32,6 @@ class CExportDetectionsDialog : public QDialog {
 
  protected:
   void reject() override;  // "Fermer", Escape, closing: stores the settings
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ToModel();

@@ -26,11 +26,6 @@
 #include "gui/dialogs/RealignDialog.h"
 #include "gui/dialogs/TaskRunner.h"
 
-namespace {
-// Column widths in 32nds of the list's width.
-constexpr int kColumnParts[] = {3, 4, 4, 8, 5, 8};
-}  // namespace
-
 CExportLinesDialog::CExportLinesDialog(QWidget* parent, IOperatorPrompts& prompts)
     : QDialog(parent), m_prompts(prompts), m_model(prompts) {
   setObjectName(QStringLiteral("ExportLinesDialog"));
@@ -57,6 +52,7 @@ CExportLinesDialog::CExportLinesDialog(QWidget* parent, IOperatorPrompts& prompt
     RedrawState();
   });
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { Realign(); });
+  KeepColumnWidths(m_list, {3, 4, 4, 8, 5, 8}, 32);  // in 32nds of the list's width
   layout->addWidget(m_list, 1);
 
   auto* handicapRow = new QHBoxLayout;
@@ -240,9 +236,4 @@ void CExportLinesDialog::reject() {
   ToModel();
   m_model.Close();
   QDialog::reject();
-}
-
-void CExportLinesDialog::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  SizeColumns(m_list, kColumnParts, 32);
 }

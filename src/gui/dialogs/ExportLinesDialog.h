@@ -34,7 +34,6 @@ class CExportLinesDialog : public QDialog {
 
  protected:
   void reject() override;  // "Fermer", Escape, closing: stores the settings
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ToModel();

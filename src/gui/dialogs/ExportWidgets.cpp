@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -66,11 +67,35 @@ std::vector<std::size_t> SelectedRows(QTreeWidget* list) {
   return rows;
 }
 
-void SizeColumnsOf(QTreeWidget* list, const int* parts, std::size_t count, int whole) {
-  const int width = list->viewport()->width();
-  for (std::size_t column = 0; column < count; ++column) {
-    list->setColumnWidth(int(column), std::max(1, width * parts[column] / whole - 1));
+namespace {
+
+class CColumnSizer : public QObject {
+ public:
+  CColumnSizer(QTreeWidget* list, std::vector<int> parts, int whole)
+      : QObject(list), m_list(list), m_parts(std::move(parts)), m_whole(whole) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) Apply();
+    return QObject::eventFilter(watched, event);
   }
+  void Apply() {
+    const int width = m_list->viewport()->width();
+    for (std::size_t column = 0; column < m_parts.size(); ++column) {
+      m_list->setColumnWidth(int(column), std::max(1, width * m_parts[column] / m_whole - 1));
+    }
+  }
+
+ private:
+  QTreeWidget* m_list;
+  std::vector<int> m_parts;
+  int m_whole;
+};
+
+}  // namespace
+
+void KeepColumnWidths(QTreeWidget* list, std::vector<int> parts, int whole) {
+  auto* sizer = new CColumnSizer(list, std::move(parts), whole);
+  list->viewport()->installEventFilter(sizer);
+  sizer->Apply();
 }
 
 QButtonGroup* MakeKindButtons(QWidget* owner, QBoxLayout* layout, int kind,

@@ -24,14 +24,9 @@ QPushButton* MakeButton(QWidget* owner, const QString& caption, const QString& n
 QTreeWidget* MakeRowList(const QString& name, const std::vector<std::string>& titles);
 void AddRow(QTreeWidget* list, const std::vector<std::string>& texts);
 std::vector<std::size_t> SelectedRows(QTreeWidget* list);
-// Column widths in parts of the list's width, minus one pixel each.
-template <std::size_t N>
-void SizeColumns(QTreeWidget* list, const int (&parts)[N], int whole);
-void SizeColumnsOf(QTreeWidget* list, const int* parts, std::size_t count, int whole);
-template <std::size_t N>
-void SizeColumns(QTreeWidget* list, const int (&parts)[N], int whole) {
-  SizeColumnsOf(list, parts, N, whole);
-}
+// Column widths in parts of the list's visible width, minus one pixel each, kept as the list
+// (or its scroll bar) changes size.
+void KeepColumnWidths(QTreeWidget* list, std::vector<int> parts, int whole);
 // The three kind radio buttons in a row, "kind" checked; chosen(kind) on a click.
 QButtonGroup* MakeKindButtons(QWidget* owner, QBoxLayout* layout, int kind,
                               std::function<void(int)> chosen);

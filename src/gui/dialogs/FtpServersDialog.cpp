@@ -66,8 +66,9 @@ CFtpServersDialog::CFtpServersDialog(QWidget* parent, IOperatorPrompts& prompts,
   for (const auto& [field, caption] : fields) {
     auto* edit = Named(new QLineEdit, caption);
     edit->setMinimumWidth(200);
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, field](const QString& text) { m_model.SetEdit(field, S(text)); });
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+      if (!m_redrawing) m_model.SetEdit(field, S(text));
+    });
     m_edits[field] = edit;
     form->addRow(caption + QStringLiteral(" :"), edit);
   }
