@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps build test test-asan test-tsan build-nogui bench bench-main-thread bench-window bench-dialogs bench-e2e fuzz format run
+.PHONY: screenshot deps build test test-asan test-tsan build-nogui bench bench-main-thread bench-window bench-dialogs bench-e2e fuzz format run
 
 deps:
 	@scripts/install-deps
@@ -64,6 +64,10 @@ bench-window: build
 # the import dialog, with the main thread's lateness and the progress window's advance.
 bench-dialogs: build
 	@$(BUILD_DIR)/bin/bench_import_dialog
+
+# A picture of the window during a demo race, under a private X display: docs/lumetra-window.png.
+screenshot: build
+	@BUILD_DIR=$(BUILD_DIR) scripts/screenshot-window docs/lumetra-window.png
 
 # The end-to-end acquisition harness: latency at 500/s for 60 s, a burst, an idle box.
 bench-e2e: build
