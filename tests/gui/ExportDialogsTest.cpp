@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -19,6 +21,7 @@
 #include "gui/dialogs/ExportLinesDialog.h"
 #include "gui/dialogs/FtpParametersDialog.h"
 #include "gui/dialogs/FtpServersDialog.h"
+#include "gui/dialogs/ImportDialog.h"
 #include "gui/dialogs/RealignDialog.h"
 
 namespace {
@@ -215,6 +218,7 @@ TEST_F(ExportDialogsTest, ServerListRefusesAForbiddenCharacterAndStoresTheTicked
     EXPECT_EQ(S(dialog.FtpLabel()->text()), Tr(" <No FTP server>", "<Aucun serveur FTP>"));
     Expect<CFtpServersDialog>([&](CFtpServersDialog& servers) {
       EXPECT_FALSE(servers.Button(EFtpServersControl::kAdd)->isVisible());  // compact form
+      Grab(servers, "ftp-servers-compact");
       const int compactWidth = servers.width();
       servers.Button(EFtpServersControl::kToggleForm)->click();
       EXPECT_EQ(servers.Button(EFtpServersControl::kToggleForm)->text(), "<<");
@@ -292,6 +296,36 @@ TEST_F(ExportDialogsTest, DetectionsDialogAsksForTheServerAndExportsTheSelectedP
   EXPECT_EQ(ReadWholeFile(m_out + "/export-3.zid").substr(0, 8), "1\t1\t7\t1\t");
   EXPECT_FALSE(std::filesystem::exists(m_out + "/export-1.zid"));
   EXPECT_EQ(ReadTextSetting("ExportDetections", "Delta", ""), "00:00:10");
+}
+
+// Every control of every dialog can be found by a screen reader (and by the tests).
+TEST_F(ExportDialogsTest, EveryDialogControlHasAnAccessibleName) {
+  CWidgetPrompts& prompts = m_widgetPrompts;
+  std::vector<std::unique_ptr<QDialog>> dialogs;
+  dialogs.push_back(std::make_unique<CExportLinesDialog>(m_window.get(), prompts));
+  dialogs.push_back(std::make_unique<CExportDetectionsDialog>(m_window.get(), prompts));
+  dialogs.push_back(
+      std::make_unique<CFtpServersDialog>(m_window.get(), prompts, std::vector<std::string>{}));
+  dialogs.push_back(std::make_unique<CFtpParametersDialog>(m_window.get()));
+  dialogs.push_back(std::make_unique<CImportDialog>(m_window.get(), prompts, nullptr));
+  CRealignModel realign("7", 1, CChrono(36000, 0), CChrono());
+  dialogs.push_back(std::make_unique<CRealignDialog>(m_window.get(), realign, prompts));
+  for (auto& dialog : dialogs) {
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QAbstractButton*>(widget) != nullptr ||
+                           qobject_cast<QComboBox*>(widget) != nullptr ||
+                           qobject_cast<QLineEdit*>(widget) != nullptr ||
+                           qobject_cast<QAbstractSpinBox*>(widget) != nullptr ||
+                           qobject_cast<QAbstractItemView*>(widget) != nullptr;
+      // The edit inside a spin box or date picker and a list's header are named by their owner.
+      const bool inner = qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) != nullptr ||
+                         qobject_cast<QAbstractItemView*>(widget->parentWidget()) != nullptr;
+      if (!control || inner) continue;
+      EXPECT_FALSE(widget->accessibleName().isEmpty())
+          << dialog->objectName().toStdString() << ": " << widget->metaObject()->className() << " "
+          << widget->objectName().toStdString();
+    }
+  }
 }
 
 }  // namespace

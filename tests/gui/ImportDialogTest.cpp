@@ -220,6 +220,7 @@ TEST_F(ImportDialogTest, StoppingAMillionLineImportKeepsWhatWasMergedBeforeTheSt
   ASSERT_NE(progress, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return progress->Bar()->value() >= 100; }, 60000));
   ASSERT_LT(progress->Bar()->value(), 1000);
+  Grab(*progress, "progress");
   progress->StopButton()->click();
   ASSERT_TRUE(WaitForTasks());
   const std::vector<CZidResultPtr> recorded = RecordedResults();
