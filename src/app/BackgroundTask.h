@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -43,6 +42,8 @@ class CTaskProgress {
 // Threads: construct, query and destroy on the main thread. The work must not touch widgets,
 // prompts or sounds: it reports through its CTaskProgress, and anything for the operator is
 // handed to `finished`.
+class CTaskEndReceiver;
+
 class CBackgroundTask {
  public:
   using Work = std::function<void(CTaskProgress& progress)>;
@@ -60,5 +61,6 @@ class CBackgroundTask {
  private:
   CTaskProgress m_progress;
   std::atomic<bool> m_workDone{false};
+  CTaskEndReceiver* m_receiver = nullptr;  // main thread; outlives the thread
   std::thread m_thread;
 };
