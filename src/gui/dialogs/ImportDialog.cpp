@@ -239,11 +239,13 @@ void CImportDialog::Redraw() {
   m_correctionLabel->setVisible(!hours.isEmpty());
   m_correctionIcon->setVisible(!hours.isEmpty());
   const std::vector<std::string>& lines = m_model.InfoLines();
-  // The list follows the model's lines: appended ones are added, a purge starts it again.
-  if (static_cast<std::size_t>(m_info->count()) > lines.size()) m_info->clear();
-  for (std::size_t i = std::size_t(m_info->count()); i < lines.size(); ++i) {
-    m_info->addItem(Q(lines[i]));
-  }
+  // Drawn again whole: the model drops its oldest lines past 8000, so what the list shows
+  // cannot be kept by appending alone.
+  QStringList texts;
+  texts.reserve(int(lines.size()));
+  for (const std::string& line : lines) texts << Q(line);
+  m_info->clear();
+  m_info->addItems(texts);
   m_info->scrollToBottom();
   m_count->setText(QString::number(m_model.Detections().size()));
   m_import->setEnabled(m_model.ActionsEnabled());
