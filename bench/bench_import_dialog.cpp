@@ -127,12 +127,18 @@ int main(int argc, char** argv) {
     AddResult(std::to_string(1 + i % 8), std::to_string(1 + i % 5000), at, at, 0, false);
   }
   std::vector<double> openings;
+  std::vector<double> filters;
   for (int run = 0; run < 5; ++run) {
     const Clock::time_point start = Clock::now();
     CExportLinesDialog dialog(window.get(), prompts);
     dialog.show();
     QApplication::processEvents();
     openings.push_back(Ms(Clock::now() - start));
+    dialog.DeltaEdit()->setText("00:00:30");
+    const Clock::time_point filter = Clock::now();
+    dialog.Button("Filtrer")->click();
+    RunUntil([&] { return !dialog.Busy(); });
+    filters.push_back(Ms(Clock::now() - filter));
     dialog.close();
   }
   ClearResults();
@@ -188,6 +194,8 @@ int main(int argc, char** argv) {
       "lines export dialog opened over 200000 detections, 8 detectors: median %.0f ms"
       " (of 5: %.0f %.0f %.0f %.0f %.0f)\n",
       Percentile(openings, 0.5), openings[0], openings[1], openings[2], openings[3], openings[4]);
+  std::printf("its Filtrer over those detections (off the main thread): median %.0f ms\n",
+              Percentile(filters, 0.5));
   std::printf("import of %d lines: search %.0f ms, merge %.0f ms, total %.0f ms; %d recorded\n",
               lines, searchMs, Ms(end - mergeStart), Ms(end - start), ValidResultCount());
   std::printf("main-thread lateness ms: p50 %.2f  p99 %.2f  max %.2f (%zu beats)\n",

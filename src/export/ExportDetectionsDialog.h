@@ -35,6 +35,18 @@ class CExportDetectionsDialogModel {
 
   // "Filtrer": false (with the message) when "Delta" does not read.
   bool Filter();
+  // The same in steps, for the computation off the dialog's thread: the delta (false, with
+  // the message, when it does not read); the passages, reading only the snapshot; then the
+  // passages here, with any memory message.
+  struct CPassages {
+    CWorkRefs kept;
+    std::vector<CStatEntry> rows;
+    std::string listLabel;
+    bool memoryFailed = false;
+  };
+  bool ReadDelta(CChrono& minDelta);
+  CPassages ComputePassages(const CChrono& minDelta) const;
+  void ApplyPassages(CPassages&& passages);
 
   void SetSelection(std::vector<std::size_t> rows);
   const std::vector<std::size_t>& Selection() const { return m_selection; }

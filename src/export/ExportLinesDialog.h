@@ -36,6 +36,17 @@ class CExportLinesDialogModel {
 
   // "Filtrer": false (with the message) when "Delta" does not read; the rows are kept then.
   bool RefreshRepartition();
+  // The same in steps, for the computation off the dialog's thread: the delta (false, with
+  // the message, when it does not read); the rows, reading only the snapshot and the stored
+  // handicaps; then the rows here, with any memory message.
+  struct CRepartition {
+    std::vector<CStatLineEntry> rows;
+    int fileCount = 0;
+    std::vector<const char*> notices;
+  };
+  bool ReadDelta(CChrono& minDelta);
+  CRepartition ComputeRepartition(const CChrono& minDelta) const;
+  void ApplyRepartition(CRepartition&& repartition);
   int FileCount() const { return m_fileCount; }
   std::string DataToExportText() const;  // the "Données à exporter :" label
 

@@ -49,6 +49,13 @@ std::vector<std::string> Shown() {
 
 class ExportDialogsTest : public DialogTest {
  protected:
+  // "Filtrer" computes off the main thread; this returns once the rows are shown.
+  template <typename D>
+  static void Filter(D& dialog) {
+    dialog.Button("Filtrer")->click();
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.Busy(); }));
+  }
+
   void SetUp() override {
     DialogTest::SetUp();
     OpenWindow();
@@ -73,7 +80,7 @@ TEST_F(ExportDialogsTest, LinesDialogShowsItsControlsAndStoresItsFieldsOnClose) 
                 HasSubstr(Tr("Reset handicap", "Remise à 0 du handicap")));
 
     Type(dialog.DeltaEdit(), "00:00:30");
-    dialog.Button("Filtrer")->click();
+    Filter(dialog);
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "1");
     EXPECT_EQ(list->topLevelItem(0)->text(1), "2");  // two passages: two files
@@ -106,11 +113,11 @@ TEST_F(ExportDialogsTest, LinesDialogShowsItsControlsAndStoresItsFieldsOnClose) 
 TEST_F(ExportDialogsTest, LinesExportRefusesBadInputInOrder) {
   Expect<CExportLinesDialog>([&](CExportLinesDialog& dialog) {
     Type(dialog.DeltaEdit(), "abc");
-    dialog.Button("Filtrer")->click();
+    Filter(dialog);
     EXPECT_THAT(Shown(), ElementsAre(kInvalidDeltaMessage));
     EXPECT_EQ(dialog.List()->topLevelItemCount(), 0);
     Type(dialog.DeltaEdit(), "0:0:30");
-    dialog.Button("Filtrer")->click();
+    Filter(dialog);
     Type(dialog.NameEdit(), "   ");
     Type(dialog.FolderEdit(), "");
     dialog.Button("Exporter maintenant")->click();
@@ -139,7 +146,7 @@ TEST_F(ExportDialogsTest, LinesExportRefusesBadInputInOrder) {
 TEST_F(ExportDialogsTest, LinesExportRunsOffTheMainThreadAndSummarises) {
   Expect<CExportLinesDialog>([&](CExportLinesDialog& dialog) {
     Type(dialog.DeltaEdit(), "00:00:30");
-    dialog.Button("Filtrer")->click();
+    Filter(dialog);
     Type(dialog.FolderEdit(), QString::fromStdString(m_out));
     Type(dialog.NameEdit(), "  race ");
     dialog.Button("Exporter maintenant")->click();
@@ -165,7 +172,7 @@ TEST_F(ExportDialogsTest, LinesExportToAFolderThatCannotBeWrittenSaysSo) {
   const std::string blocked = m_data.File("plain-file") + "/sub";
   Expect<CExportLinesDialog>([&](CExportLinesDialog& dialog) {
     Type(dialog.DeltaEdit(), "00:00:30");
-    dialog.Button("Filtrer")->click();
+    Filter(dialog);
     Type(dialog.FolderEdit(), QString::fromStdString(blocked));
     dialog.Button("Exporter maintenant")->click();
     ASSERT_TRUE(WaitForTasks());
@@ -181,7 +188,7 @@ TEST_F(ExportDialogsTest, LinesExportToAFolderThatCannotBeWrittenSaysSo) {
 TEST_F(ExportDialogsTest, RealignmentRefusesATimeThatDoesNotReadThenStoresTheHandicap) {
   Expect<CExportLinesDialog>([&](CExportLinesDialog& dialog) {
     Type(dialog.DeltaEdit(), "00:00:30");
-    dialog.Button("Filtrer")->click();
+    Filter(dialog);
     QTreeWidgetItem* row = dialog.List()->topLevelItem(1);  // detector 2, bib 7 at 10:00:30
     row->setSelected(true);
     Expect<CRealignDialog>([&](CRealignDialog& realign) {
@@ -275,7 +282,7 @@ TEST_F(ExportDialogsTest, DetectionsDialogAsksForTheServerAndExportsTheSelectedP
     dialog.FtpBox()->setChecked(false);
 
     Type(dialog.DeltaEdit(), "00:00:10");
-    dialog.Button("Filtrer")->click();
+    Filter(dialog);
     ASSERT_EQ(dialog.List()->topLevelItemCount(), 3);  // bib 7 passes three times
     EXPECT_EQ(dialog.ListLabel()->text(),
               "5 Détections, 2 Coureurs. Nombre maximum de passages : 3");

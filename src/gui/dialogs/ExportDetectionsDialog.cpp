@@ -130,9 +130,22 @@ void CExportDetectionsDialog::ToModel() {
 }
 
 void CExportDetectionsDialog::Filter() {
+  if (m_busy) return;
   ToModel();
-  if (!m_model.Filter()) return;
-  RedrawRows();
+  auto minDelta = std::make_shared<CChrono>();
+  if (!m_model.ReadDelta(*minDelta)) return;
+  // Reads the dialog's snapshot: the progress window keeps the dialog blocked meanwhile.
+  auto result = std::make_shared<CExportDetectionsDialogModel::CPassages>();
+  const CExportDetectionsDialogModel* model = &m_model;
+  m_busy = true;
+  RunWithProgress(
+      this, QStringLiteral("Export des détections"), true, false,
+      [model, minDelta, result](CTaskProgress&) { *result = model->ComputePassages(*minDelta); },
+      [this, result] {
+        m_busy = false;
+        m_model.ApplyPassages(std::move(*result));
+        RedrawRows();
+      });
 }
 
 void CExportDetectionsDialog::RedrawRows() {
@@ -184,6 +197,7 @@ void CExportDetectionsDialog::EditServer() {
 }
 
 void CExportDetectionsDialog::Export() {
+  if (m_busy) return;
   ToModel();
   if (!m_model.PrepareExport()) return;
   m_folder->setText(Q(m_model.exportPath));  // trimmed by the checks
@@ -192,7 +206,7 @@ void CExportDetectionsDialog::Export() {
   // it has returned.
   auto deferred = std::make_shared<CDeferredPrompts>();
   const CExportDetectionsDialogModel* model = &m_model;
-  m_exporting = true;
+  m_busy = true;
   RunWithProgress(
       this, QStringLiteral("Export des détections"), true, false,
       [model, deferred](CTaskProgress& progress) {
@@ -200,13 +214,13 @@ void CExportDetectionsDialog::Export() {
         model->WriteExport(*deferred);
       },
       [this, deferred] {
-        m_exporting = false;
+        m_busy = false;
         deferred->ShowTo(m_prompts);
       });
 }
 
 void CExportDetectionsDialog::reject() {
-  if (m_exporting) return;  // the export reads this dialog until it ends
+  if (m_busy) return;  // the export reads this dialog until it ends
   ToModel();
   m_model.Close();
   QDialog::reject();

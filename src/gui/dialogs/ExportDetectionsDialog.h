@@ -29,6 +29,8 @@ class CExportDetectionsDialog : public QDialog {
   QLabel* DataLabel() const { return m_data; }
   QButtonGroup* Kinds() const { return m_kinds; }
   QPushButton* Button(const QString& name) const;
+  // "Filtrer" or "Exporter" runs; its end redraws the dialog.
+  bool Busy() const { return m_busy; }
 
  protected:
   void reject() override;  // "Fermer", Escape, closing: stores the settings
@@ -60,5 +62,5 @@ class CExportDetectionsDialog : public QDialog {
   QCheckBox* m_ftp = nullptr;
   QPushButton* m_export = nullptr;
   bool m_redrawing = false;
-  bool m_exporting = false;
+  bool m_busy = false;  // a computation or an export reads this dialog
 };

@@ -151,9 +151,22 @@ void CExportLinesDialog::ToModel() {
 }
 
 void CExportLinesDialog::Filter() {
+  if (m_busy) return;
   ToModel();
-  if (!m_model.RefreshRepartition()) return;
-  RedrawRows();
+  auto minDelta = std::make_shared<CChrono>();
+  if (!m_model.ReadDelta(*minDelta)) return;
+  // Reads the dialog's snapshot: the progress window keeps the dialog blocked meanwhile.
+  auto result = std::make_shared<CExportLinesDialogModel::CRepartition>();
+  const CExportLinesDialogModel* model = &m_model;
+  m_busy = true;
+  RunWithProgress(
+      this, QStringLiteral("Export des lignes de détection"), true, false,
+      [model, minDelta, result](CTaskProgress&) { *result = model->ComputeRepartition(*minDelta); },
+      [this, result] {
+        m_busy = false;
+        m_model.ApplyRepartition(std::move(*result));
+        RedrawRows();
+      });
 }
 
 void CExportLinesDialog::RedrawRows() {
@@ -210,6 +223,7 @@ void CExportLinesDialog::ChooseServers() {
 }
 
 void CExportLinesDialog::ExportNow() {
+  if (m_busy) return;
   ToModel();
   auto request = std::make_shared<CExportLinesRequest>();
   if (!m_model.PrepareExport(*request)) return;
@@ -218,7 +232,7 @@ void CExportLinesDialog::ExportNow() {
   // The request reads this dialog's snapshot: the progress window keeps the dialog blocked
   // until the export has returned.
   auto deferred = std::make_shared<CDeferredPrompts>();
-  m_exporting = true;
+  m_busy = true;
   RunWithProgress(
       this, QStringLiteral("Export des lignes de détection"), true, false,
       [request, deferred](CTaskProgress& progress) {
@@ -226,13 +240,13 @@ void CExportLinesDialog::ExportNow() {
         ExportLines(*request, deferred.get());
       },
       [this, deferred] {
-        m_exporting = false;
+        m_busy = false;
         deferred->ShowTo(m_prompts);
       });
 }
 
 void CExportLinesDialog::reject() {
-  if (m_exporting) return;  // the export reads this dialog until it ends
+  if (m_busy) return;  // the export reads this dialog until it ends
   ToModel();
   m_model.Close();
   QDialog::reject();

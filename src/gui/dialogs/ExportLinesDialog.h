@@ -31,6 +31,8 @@ class CExportLinesDialog : public QDialog {
   QLabel* DataLabel() const { return m_data; }
   QButtonGroup* Kinds() const { return m_kinds; }
   QPushButton* Button(const QString& name) const;
+  // "Filtrer" or "Exporter maintenant" runs; its end redraws the dialog.
+  bool Busy() const { return m_busy; }
 
  protected:
   void reject() override;  // "Fermer", Escape, closing: stores the settings
@@ -65,5 +67,5 @@ class CExportLinesDialog : public QDialog {
   QSpinBox* m_period = nullptr;
   QPushButton* m_export = nullptr;
   bool m_redrawing = false;
-  bool m_exporting = false;
+  bool m_busy = false;  // a computation or an export reads this dialog
 };
