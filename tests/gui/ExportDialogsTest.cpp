@@ -233,6 +233,11 @@ TEST_F(ExportDialogsTest, ServerListRefusesAForbiddenCharacterAndStoresTheTicked
       EXPECT_GT(servers.sizeHint().width(), compactWidth);
       servers.Button(EFtpServersControl::kAdd)->click();
       EXPECT_FALSE(servers.Button(EFtpServersControl::kOk)->isEnabled());
+      // Escape while editing cancels the edit, not the dialog.
+      QTest::keyClick(&servers, Qt::Key_Escape);
+      EXPECT_TRUE(servers.isVisible());
+      EXPECT_FALSE(servers.Model().InEditMode());
+      servers.Button(EFtpServersControl::kAdd)->click();
       Type(servers.Edit(EFtpServerField::kLabel), "main;site");
       Type(servers.Edit(EFtpServerField::kSite), "127.0.0.1:2121");
       Type(servers.Edit(EFtpServerField::kUser), "timer");

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <memory>
 
 #include "app/DeferredPrompts.h"
@@ -116,7 +117,8 @@ CExportLinesDialog::CExportLinesDialog(QWidget* parent, IOperatorPrompts& prompt
   backgroundRow->addWidget(m_background);
   m_period = Named(new QSpinBox, QStringLiteral("Export period minutes"));
   m_period->setRange(1, 10);
-  m_period->setValue(std::stoi(m_model.periodText));
+  const int minutes = std::atoi(m_model.periodText.c_str());
+  m_period->setValue(minutes < 1 ? 2 : minutes);  // below 1 counts as 2, as when stored
   backgroundRow->addWidget(m_period);
   backgroundRow->addWidget(new QLabel(QStringLiteral("minutes")));
   backgroundRow->addStretch(1);

@@ -167,3 +167,11 @@ void CFtpServersDialog::accept() {
   m_ticked = std::move(*ticked);
   QDialog::accept();
 }
+
+void CFtpServersDialog::reject() {
+  if (m_model.InEditMode()) {
+    Act(&CFtpServersDialogModel::CancelEdit);
+    return;
+  }
+  QDialog::reject();
+}

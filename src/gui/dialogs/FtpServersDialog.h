@@ -30,6 +30,8 @@ class CFtpServersDialog : public QDialog {
 
  protected:
   void accept() override;
+  // Escape: Cancel, or while editing "Annuler l'édition" (Cancel is disabled then).
+  void reject() override;
 
  private:
   void Redraw();
