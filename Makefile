@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: screenshot deps build test test-asan test-tsan build-nogui bench bench-main-thread bench-window bench-dialogs bench-e2e fuzz format run
+.PHONY: screenshot deps build test install package test-asan test-tsan build-nogui bench bench-main-thread bench-window bench-dialogs bench-e2e fuzz format run
 
 deps:
 	@scripts/install-deps
@@ -20,12 +20,25 @@ build: deps
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# Installs under the prefix of the build (default /usr/local; PREFIX=/opt/lumetra for another
+# one); DESTDIR is honoured.
+install: build
+	@cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
+
+# The Debian package, lumetra_<version>_<arch>.deb, here: sudo apt install ./lumetra_*.deb
+package: build
+	@rm -f lumetra_*.deb $(BUILD_DIR)/lumetra_*.deb
+	@cd $(BUILD_DIR) && cpack -G DEB >/dev/null
+	@cp $(BUILD_DIR)/lumetra_*.deb .
+	@ls lumetra_*.deb
+
 # The same tests, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
 	@cmake -S . -B $(ASAN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DLUMETRA_SANITIZE=ON \
 		-DLUMETRA_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 

@@ -5,6 +5,9 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "import") {
     line.mode = ERunMode::kImport;
     line.importArgs.assign(args.begin() + 1, args.end());
+    for (const std::string& arg : line.importArgs) {
+      if (arg == "--help" || arg == "-h") line.mode = ERunMode::kImportHelp;
+    }
     return line;
   }
   for (const std::string& arg : args) {
@@ -55,4 +58,26 @@ std::string UsageText() {
          "\n"
          "Files live in $LUMETRA_DATA_DIR when it is set, else in\n"
          "$XDG_DATA_HOME/Veltrix/Tarvex (~/.local/share/Veltrix/Tarvex).\n";
+}
+
+std::string ImportUsageText() {
+  return "Usage: lumetra import FILE --date DD/MM/YYYY [--from HH:MM:SS] [--to HH:MM:SS]\n"
+         "                      [--box ID] [--add-hours 0|24|48|72] --save OUT\n"
+         "\n"
+         "Reads back the detections a box wrote to its own file (lines\n"
+         "chip;DD/MM/YYYY HH:MM:SS.fff;... with six or more fields, GMark- marker lines),\n"
+         "keeps that day between the two times, drops repeated reads, translates chips with\n"
+         "the chip table of the data folder and appends them as journal lines to OUT.\n"
+         "\n"
+         "  --date DD/MM/YYYY     the day to read (required)\n"
+         "  --from HH:MM:SS       start of the time span (default: the start of the day)\n"
+         "  --to HH:MM:SS         end of the time span (default: the end of the day)\n"
+         "  --box ID              box id of the journal lines (default 31)\n"
+         "  --add-hours N         0, 24, 48 or 72 hours added to the times (default: the race\n"
+         "                        day of the date)\n"
+         "  --save OUT            the file to write (.zid added when missing; an existing\n"
+         "                        file is refused; required)\n"
+         "\n"
+         "Exit status: 0 saved, 1 nothing found or a file could not be read or written,\n"
+         "2 bad arguments.\n";
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-enum class ERunMode { kWindow, kHeadless, kImport, kHelp, kVersion, kError };
+enum class ERunMode { kWindow, kHeadless, kImport, kImportHelp, kHelp, kVersion, kError };
 
 struct CCommandLine {
   ERunMode mode = ERunMode::kWindow;
@@ -17,3 +17,5 @@ CCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The text of --help.
 std::string UsageText();
+// The text of import --help.
+std::string ImportUsageText();

@@ -12,6 +12,7 @@
 #include "base/Log.h"
 #include "platform/KeyboardState.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemdNotify.h"
 
 int RunHeadless(int argc, char** argv, bool direct) {
   QCoreApplication app(argc, argv);
@@ -56,10 +57,15 @@ int RunHeadless(int argc, char** argv, bool direct) {
     if (direct) controller.DirectToggle(true);
 
     // A signal runs the exit sequence without a question; it ends with ExitFinished.
-    if (!InstallStopSignals(&controller, [&] { controller.Exit(true); })) {
+    if (!InstallStopSignals(&controller, [&] {
+          NotifyServiceManager("STOPPING=1");
+          controller.Exit(true);
+        })) {
       std::fprintf(stderr, "lumetra: cannot install the stop signals\n");
       return 1;
     }
+    // The journal is open and the box connects: a Type=notify service counts as started.
+    NotifyServiceManager("READY=1");
     status = app.exec();
   }
   DetachLogWindow();

@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     case ERunMode::kHelp:
       std::fputs(UsageText().c_str(), stdout);
       return 0;
+    case ERunMode::kImportHelp:
+      std::fputs(ImportUsageText().c_str(), stdout);
+      return 0;
     case ERunMode::kVersion:
       std::printf("Lumetra %s\n", kVersionText);
       return 0;

@@ -5,6 +5,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include "base/Folders.h"
+#include "platform/PathText.h"
+#include "platform/SingleInstance.h"
+
 CPopFrontListener::CPopFrontListener(std::function<void()> bringToFront, QObject* parent)
     : QObject(parent), m_server(new QLocalServer(this)), m_bringToFront(std::move(bringToFront)) {
   // Only this user may connect; a name left by a crashed run is taken over.
@@ -36,7 +40,11 @@ bool CPopFrontListener::Listening() const {
 }
 
 QString CPopFrontListener::SocketName() {
-  return QStringLiteral("WM_KV_POPFRONT-%1").arg(::getuid());
+  // One listener per data folder, as the single-instance lock: a second start brings up the
+  // window of its own course point, not the one of another folder.
+  return QStringLiteral("WM_KV_POPFRONT-%1-%2")
+      .arg(::getuid())
+      .arg(QString::fromStdString(DataFolderKey(FolderPart(SettingsFilePath()))));
 }
 
 bool CPopFrontListener::Send() {

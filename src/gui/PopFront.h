@@ -7,7 +7,7 @@
 class QLocalServer;
 
 // The "WM_KV_POPFRONT" message of this platform: a local socket named
-// "WM_KV_POPFRONT-<user>"; any line received brings the window to the front.
+// "WM_KV_POPFRONT-<user>-<data folder key>"; any line received brings the window to the front.
 class CPopFrontListener : public QObject {
  public:
   CPopFrontListener(std::function<void()> bringToFront, QObject* parent = nullptr);

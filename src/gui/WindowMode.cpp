@@ -22,8 +22,8 @@
 
 bool DisplayAvailable() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform != nullptr && (std::strcmp(platform, "offscreen") == 0 ||
-                              std::strcmp(platform, "minimal") == 0)) {
+  if (platform != nullptr &&
+      (std::strcmp(platform, "offscreen") == 0 || std::strcmp(platform, "minimal") == 0)) {
     return true;
   }
   const char* x11 = std::getenv("DISPLAY");
@@ -40,7 +40,7 @@ int RunWindow(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lumetra"));
-  QApplication::setDesktopFileName(QStringLiteral("lumetra"));
+  QApplication::setDesktopFileName(QStringLiteral("com.veltrix.Lumetra"));
   QApplication::setWindowIcon(ProgramIcon());
   QApplication::setQuitOnLastWindowClosed(false);  // the exit sequence ends the program
 

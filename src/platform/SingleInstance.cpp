@@ -20,9 +20,10 @@ std::string SystemError(const char* what, const std::string& path) {
   return std::string(what) + " " + path + ": " + strerror_r(errno, buffer, sizeof buffer);
 }
 
-// The same folder reached by another spelling (a link, "..", a trailing slash) gives the same
-// key. FNV-1a: stable from one build to the next, unlike std::hash.
-std::string FolderKey(const std::string& dataFolder) {
+}  // namespace
+
+// FNV-1a: stable from one build to the next, unlike std::hash.
+std::string DataFolderKey(const std::string& dataFolder) {
   std::string canonical = dataFolder;
   if (char* resolved = ::realpath(dataFolder.c_str(), nullptr)) {
     canonical = resolved;
@@ -37,6 +38,8 @@ std::string FolderKey(const std::string& dataFolder) {
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return text;
 }
+
+namespace {
 
 // A folder of this user's alone under the temporary folder; another user may have made one
 // of that name first, and then it is not used.
@@ -68,7 +71,7 @@ std::string CSingleInstance::LockPath(const std::string& dataFolder, std::string
   std::string folder = runtime && runtime[0] == '/' ? runtime : std::string();
   if (folder.empty()) folder = PrivateTempFolder(error);
   if (folder.empty()) return {};
-  return folder + "/Lumetra-" + FolderKey(dataFolder) + ".mtx";
+  return folder + "/Lumetra-" + DataFolderKey(dataFolder) + ".mtx";
 }
 
 bool CSingleInstance::Acquire(const std::string& dataFolder) {

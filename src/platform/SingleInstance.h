@@ -8,6 +8,10 @@
 // lives in $XDG_RUNTIME_DIR, else in a folder of this user's own under the temporary folder
 // ("lumetra-<uid>", used only when it belongs to this user and nobody else may enter it). The
 // lock goes with the process, so a crashed instance never blocks the next start.
+// The key of a data folder; the same folder reached by another spelling (a link, "..", a
+// trailing slash) gives the same key.
+std::string DataFolderKey(const std::string& dataFolder);
+
 class CSingleInstance {
  public:
   CSingleInstance() = default;

@@ -19,6 +19,9 @@ TEST(CommandLine, Modes) {
       {{"--help"}, ERunMode::kHelp, false},
       {{"--headless", "-h"}, ERunMode::kHelp, false},
       {{"--version"}, ERunMode::kVersion, false},
+      {{"import", "--help"}, ERunMode::kImportHelp, false},
+      {{"import", "box.csv", "-h"}, ERunMode::kImportHelp, false},
+      {{"import", "box.csv"}, ERunMode::kImport, false},
   };
   for (const Case& c : cases) {
     const CCommandLine line = ParseCommandLine(c.args);

@@ -133,6 +133,31 @@ class WindowTest(unittest.TestCase):
             text = log_text(folder)
             self.assertTrue(text.rstrip().endswith("------------------------ Sortie Lumetra"))
 
+    def test_two_course_points_each_bring_up_their_own_window(self):
+        with x_display() as display, temp_data_dir() as first_folder, \
+                temp_data_dir() as second_folder, \
+                tempfile.TemporaryDirectory(prefix="lumetra-run-") as runtime:
+            envs = []
+            for folder in (first_folder, second_folder):
+                with open(os.path.join(folder, "Lumetra.ini"), "w", newline="") as ini:
+                    ini.write("[Settings]\r\nLogWinLevel=100\r\n")
+                envs.append(env_with(DISPLAY=display.name, LUMETRA_DATA_DIR=folder,
+                                     XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb"))
+            with start("lumetra", env=envs[0]) as first, start("lumetra", env=envs[1]) as second:
+                for running in (first, second):
+                    display.wait_for_window("^Lumetra$", pid=running.pid, timeout=30)
+                    dismiss_configuration(display, running.pid)
+                # A start on the second folder is refused and brings up the second window only.
+                with start("lumetra", env=envs[1]) as again:
+                    message = display.wait_for_window("^Lumetra$", pid=again.pid, timeout=30)
+                    wait_until(lambda: "brought to the front by another start" in
+                               log_text(second_folder), 20, "the second window brought up")
+                    display.key(message, "Return")
+                    self.assertEqual(again.wait(timeout=20), 1)
+                self.assertNotIn("brought to the front", log_text(first_folder))
+                self.assertEqual(first.stop(timeout=30), 0)
+                self.assertEqual(second.stop(timeout=30), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
