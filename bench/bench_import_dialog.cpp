@@ -206,6 +206,31 @@ int main(int argc, char** argv) {
               watch.longestGaps.size());
   for (const double gap : watch.longestGaps) std::printf(" %.0f", gap);
   std::printf(" (%d changes seen)\n", watch.changes);
+
+  // 3. The same import stopped a fifth of the way through the merge: from the click on Stop
+  //    to the task's end.
+  ClearResults();
+  DialogRunner::QueueScript([&](QDialog& shown) {
+    auto& dialog = dynamic_cast<CImportDialog&>(shown);
+    dialog.Button("Rechercher")->click();
+    RunUntil([&] { return !dialog.Searching(); });
+    dialog.BoxList()->setCurrentIndex(0);
+    CWidgetPrompts::QueueAnswer(true);
+    dialog.Button("Importer")->click();
+  });
+  heartbeat.start();
+  window->CommandButton(kCmdImport)->click();
+  CProgressDialog* merging = ProgressWindow();
+  RunUntil([&] { return merging == nullptr || merging->Bar()->value() >= 200; });
+  const Clock::time_point stopAt = Clock::now();
+  if (merging != nullptr) merging->StopButton()->click();
+  RunUntil([] { return RunningTasks() == 0; });
+  const double stopMs = Ms(Clock::now() - stopAt);
+  heartbeat.stop();
+  std::printf(
+      "import stopped by its Stop button after %d of %d detections: ended %.1f ms after "
+      "the click\n",
+      ValidResultCount(), lines, stopMs);
   controller->Exit(true);
   window.reset();
   controller.reset();

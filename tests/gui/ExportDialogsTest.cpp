@@ -310,6 +310,38 @@ TEST_F(ExportDialogsTest, DetectionsDialogAsksForTheServerAndExportsTheSelectedP
   EXPECT_EQ(ReadTextSetting("ExportDetections", "Delta", ""), "00:00:10");
 }
 
+TEST_F(ExportDialogsTest, DetectionsExportRefusesBadInputInOrder) {
+  Expect<CExportDetectionsDialog>([&](CExportDetectionsDialog& dialog) {
+    Type(dialog.DeltaEdit(), "1 minute");
+    Filter(dialog);
+    EXPECT_THAT(Shown(), ElementsAre(kInvalidDeltaMessage));
+    EXPECT_EQ(dialog.List()->topLevelItemCount(), 0);
+    Type(dialog.DeltaEdit(), "00:00:10");
+    Filter(dialog);
+    dialog.List()->topLevelItem(0)->setSelected(true);
+    Type(dialog.NameEdit(), "");
+    Type(dialog.FolderEdit(), " ");
+    dialog.Button("Exporter")->click();
+    Type(dialog.NameEdit(), "race");
+    dialog.Button("Exporter")->click();
+    Type(dialog.FolderEdit(), QString::fromStdString(m_out));
+    // Ticking FTP with no default server opens its dialog at once; cancelled here.
+    Expect<CFtpParametersDialog>(
+        [](CFtpParametersDialog& server) { server.findChild<QPushButton*>("Cancel")->click(); });
+    dialog.FtpBox()->setChecked(true);
+    dialog.Button("Exporter")->click();
+    EXPECT_THAT(Shown(),
+                ElementsAre(Tr("Destination filename mandatory!", "Nom de fichier obligatoire !"),
+                            Tr("Destination folder mandatory!", "Nom de répertoire obligatoire !"),
+                            Tr("No FTP settings defined!", "Paramètres FTP non définis !")));
+    EXPECT_EQ(RunningTasks(), 0);
+    dialog.Button("Fermer")->click();
+  });
+  Press(kCmdExportDetections);
+  EXPECT_FALSE(std::filesystem::exists(m_out));
+  EXPECT_EQ(ReadTextSetting("FtpSettings", "Site", ""), "");
+}
+
 // Every control of every dialog can be found by a screen reader (and by the tests).
 TEST_F(ExportDialogsTest, EveryDialogControlHasAnAccessibleName) {
   CWidgetPrompts& prompts = m_widgetPrompts;
