@@ -234,4 +234,36 @@ TEST_F(ImportDialogTest, StoppingAMillionLineImportKeepsWhatWasMergedBeforeTheSt
   EXPECT_EQ(recorded.back()->bib, std::to_string(5000 + (recorded.size() - 1) % 5000));
 }
 
+// Quitting the program while an import merges stops the merge and waits for it: no thread
+// outlives the recording it writes to.
+TEST_F(ImportDialogTest, QuittingDuringAnImportStopsItAndWaitsForIt) {
+  std::string lines;
+  for (int i = 0; i < 300'000; ++i) {
+    const int ms = 8 * 3600 * 1000 + i * 10;
+    char line[64];
+    std::snprintf(line, sizeof line, "%d;12/06/2026 %02d:%02d:%02d.%03d;1;2;3;4\r\n",
+                  5000 + i % 500, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+    lines += line;
+  }
+  const std::string path = File("big.csv", lines);
+  Expect<CImportDialog>([&](CImportDialog& dialog) {
+    SearchIn(dialog, path);
+    dialog.BoxList()->setCurrentIndex(0);
+    CWidgetPrompts::QueueAnswer(true);
+    dialog.Button("Importer")->click();
+  });
+  Press(kCmdImport);
+  ASSERT_TRUE(ImportRunning());
+  ASSERT_TRUE(
+      QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+  // Returned with the task stopped and gone: nothing is added any more.
+  EXPECT_EQ(RunningTasks(), 0);
+  EXPECT_FALSE(ImportRunning());
+  EXPECT_EQ(ProgressWindow(), nullptr);
+  const int merged = ValidResultCount();
+  PumpFor(100);
+  EXPECT_EQ(ValidResultCount(), merged);
+  EXPECT_LT(merged, 300'000);
+}
+
 }  // namespace

@@ -44,11 +44,12 @@ void RunExportDetectionsCommand(QWidget* window, IOperatorPrompts& prompts) {
 }
 
 bool ImportRunning() {
-  return g_importRunning;
+  // A task stopped at quit never delivers its end: the count of tasks tells.
+  return g_importRunning && RunningTasks() > 0;
 }
 
 void RunImportCommand(QWidget* window, CMainController& controller, IOperatorPrompts& prompts) {
-  if (g_importRunning) return;
+  if (ImportRunning()) return;
   auto request = std::make_shared<CImportRequest>();
   {
     CImportDialog dialog(window, prompts, [&controller] { controller.PlaySound(kSoundBalloon); });
