@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: screenshot deps build test install package test-asan test-tsan build-nogui bench bench-main-thread bench-window bench-e2e fuzz format run
+.PHONY: screenshot deps build test install package test-asan test-tsan build-nogui bench bench-main-thread bench-window bench-dialogs bench-e2e fuzz format run
 
 deps:
 	@scripts/install-deps
@@ -61,7 +61,7 @@ build-nogui: deps
 # Benchmarks: medians of 10 repetitions.
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do \
-		case $$b in *bench_main_thread|*bench_window) continue;; esac; \
+		case $$b in *bench_main_thread|*bench_window|*bench_import_dialog) continue;; esac; \
 		$$b --benchmark_repetitions=10 --benchmark_report_aggregates_only=true || exit 1; \
 	done
 
@@ -72,6 +72,11 @@ bench-main-thread: build
 # The window under a live race of 500 detections per second (60 s, offscreen).
 bench-window: build
 	@$(BUILD_DIR)/bin/bench_window
+
+# The dialogs: the lines export opened over 200,000 detections; a 1,000,000-line import from
+# the import dialog, with the main thread's lateness and the progress window's advance.
+bench-dialogs: build
+	@$(BUILD_DIR)/bin/bench_import_dialog
 
 # A picture of the window during a demo race, under a private X display: docs/lumetra-window.png.
 screenshot: build

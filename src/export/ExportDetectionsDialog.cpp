@@ -66,23 +66,35 @@ std::vector<std::string> CExportDetectionsDialogModel::RowTexts(std::size_t row)
 
 bool CExportDetectionsDialogModel::Filter() {
   CChrono minDelta;
-  if (!minDelta.ParseTime(delta)) {
-    m_prompts.ShowMessage(kInvalidDeltaMessage, EPromptIcon::kExclamation);
-    return false;
-  }
-  CWorkRefs kept;
+  if (!ReadDelta(minDelta)) return false;
+  ApplyPassages(ComputePassages(minDelta));
+  return true;
+}
+
+bool CExportDetectionsDialogModel::ReadDelta(CChrono& minDelta) {
+  if (minDelta.ParseTime(delta)) return true;
+  m_prompts.ShowMessage(kInvalidDeltaMessage, EPromptIcon::kExclamation);
+  return false;
+}
+
+CExportDetectionsDialogModel::CPassages CExportDetectionsDialogModel::ComputePassages(
+    const CChrono& minDelta) const {
+  CPassages out;
   int lineCount = 0;
   int runners = 0;
-  bool memoryFailed = false;
-  std::vector<CStatEntry> rows =
-      SplitIntoLines(RefsOf(m_snapshot), kept, minDelta, lineCount, runners, &memoryFailed);
-  if (memoryFailed) m_prompts.ShowMessage(kSortMemoryError, EPromptIcon::kStop);
-  m_kept = std::move(kept);
-  m_rows = std::move(rows);
-  m_listLabel = FormatText("%d Détections, %d Coureurs. Nombre maximum de passages : %d",
-                           static_cast<int>(m_snapshot.size()), runners, lineCount);
+  out.rows =
+      SplitIntoLines(RefsOf(m_snapshot), out.kept, minDelta, lineCount, runners, &out.memoryFailed);
+  out.listLabel = FormatText("%d Détections, %d Coureurs. Nombre maximum de passages : %d",
+                             static_cast<int>(m_snapshot.size()), runners, lineCount);
+  return out;
+}
+
+void CExportDetectionsDialogModel::ApplyPassages(CPassages&& passages) {
+  if (passages.memoryFailed) m_prompts.ShowMessage(kSortMemoryError, EPromptIcon::kStop);
+  m_kept = std::move(passages.kept);
+  m_rows = std::move(passages.rows);
+  m_listLabel = std::move(passages.listLabel);
   std::erase_if(m_selection, [this](std::size_t index) { return index >= m_rows.size(); });
-  return true;
 }
 
 void CExportDetectionsDialogModel::SetSelection(std::vector<std::size_t> rows) {
@@ -129,11 +141,22 @@ bool CExportDetectionsDialogModel::FtpTickOpensServerDialog() const {
   return DefaultSite().empty();
 }
 
+const char* CExportDetectionsDialogModel::FtpButtonTooltip() {
+  return Tr("FTP transfer settings", "Paramétrage serveur FTP");
+}
+
 bool CExportDetectionsDialogModel::Export() {
+  if (!PrepareExport()) return false;
+  WriteExport(m_prompts);
+  return true;
+}
+
+bool CExportDetectionsDialogModel::PrepareExport() {
   if (m_selection.empty()) return false;
-  if (!CheckExportTarget(m_prompts, genericName, exportPath, ftp && DefaultSite().empty())) {
-    return false;
-  }
+  return CheckExportTarget(m_prompts, genericName, exportPath, ftp && DefaultSite().empty());
+}
+
+void CExportDetectionsDialogModel::WriteExport(IOperatorPrompts& prompts) const {
   CExportOutcome outcome;
   int memoryFailures = 0;
   {
@@ -158,10 +181,9 @@ bool CExportDetectionsDialogModel::Export() {
     if (ftp) SendExport(outcome, QueueUploadsToDefaultServer);
   }
   for (int i = 0; i < memoryFailures; ++i)
-    m_prompts.ShowMessage(kSortMemoryError, EPromptIcon::kStop);
+    prompts.ShowMessage(kSortMemoryError, EPromptIcon::kStop);
   const std::string summary = ExportSummary(outcome);
-  if (!summary.empty()) m_prompts.ShowMessage(summary, EPromptIcon::kInformation);
-  return true;
+  if (!summary.empty()) prompts.ShowMessage(summary, EPromptIcon::kInformation);
 }
 
 void CExportDetectionsDialogModel::Close() {

@@ -35,6 +35,18 @@ class CExportDetectionsDialogModel {
 
   // "Filtrer": false (with the message) when "Delta" does not read.
   bool Filter();
+  // The same in steps, for the computation off the dialog's thread: the delta (false, with
+  // the message, when it does not read); the passages, reading only the snapshot; then the
+  // passages here, with any memory message.
+  struct CPassages {
+    CWorkRefs kept;
+    std::vector<CStatEntry> rows;
+    std::string listLabel;
+    bool memoryFailed = false;
+  };
+  bool ReadDelta(CChrono& minDelta);
+  CPassages ComputePassages(const CChrono& minDelta) const;
+  void ApplyPassages(CPassages&& passages);
 
   void SetSelection(std::vector<std::size_t> rows);
   const std::vector<std::size_t>& Selection() const { return m_selection; }
@@ -51,10 +63,17 @@ class CExportDetectionsDialogModel {
 
   // The FTP check box's tooltip; ticking it with no site opens the server dialog at once.
   std::string FtpTooltip() const;
+  // The tooltip of the "..." button beside the FTP check box.
+  static const char* FtpButtonTooltip();
   bool FtpTickOpensServerDialog() const;
 
   // "Exporter": the checks, then one file per selected row. False when nothing was exported.
   bool Export();
+  // The same in two steps, for an export off the dialog's thread: the checks (with their
+  // messages), then the files, the archive, the uploads and the summary, told to prompts.
+  // WriteExport only reads this dialog: nothing may change it meanwhile.
+  bool PrepareExport();
+  void WriteExport(IOperatorPrompts& prompts) const;
   void Close();
 
  private:

@@ -53,6 +53,14 @@ bool CheckExportTarget(IOperatorPrompts& prompts, std::string& genericName, std:
   return false;
 }
 
+std::vector<std::string> ExportKindCaptions() {
+  return {"Heure de détection", "Temps de passage", "Temps au format Logica"};
+}
+
+const char* ResetHandicapTooltip() {
+  return Tr("Reset handicap", "Remise à 0 du handicap");
+}
+
 const char* ResetHandicapQuestion() {
   return Tr("Do you really want to reset detector handicap to 0?",
             "Voulez vous vraiment remettre à 0 le handicap ?");
@@ -93,29 +101,46 @@ std::vector<std::string> CExportLinesDialogModel::RowTexts(std::size_t row) cons
 
 bool CExportLinesDialogModel::RefreshRepartition() {
   CChrono minDelta;
-  if (!minDelta.ParseTime(delta)) {
-    m_prompts.ShowMessage(kInvalidDeltaMessage, EPromptIcon::kExclamation);
-    return false;
-  }
+  if (!ReadDelta(minDelta)) return false;
+  ApplyRepartition(ComputeRepartition(minDelta));
+  return true;
+}
+
+bool CExportLinesDialogModel::ReadDelta(CChrono& minDelta) {
+  if (minDelta.ParseTime(delta)) return true;
+  m_prompts.ShowMessage(kInvalidDeltaMessage, EPromptIcon::kExclamation);
+  return false;
+}
+
+CExportLinesDialogModel::CRepartition CExportLinesDialogModel::ComputeRepartition(
+    const CChrono& minDelta) const {
+  CRepartition out;
   const CWorkRefs all = RefsOf(m_snapshot);
   bool memoryFailed = false;
   std::vector<CWorkRefs> groups;
-  std::vector<CStatLineEntry> rows = BuildDetectorRows(all, &memoryFailed, &groups);
-  if (memoryFailed) m_prompts.ShowMessage(kRowsMemoryError, EPromptIcon::kStop);
-  m_fileCount = 0;
-  for (std::size_t d = 0; d < rows.size(); ++d) {
-    CStatLineEntry& row = rows[d];
+  out.rows = BuildDetectorRows(all, &memoryFailed, &groups);
+  if (memoryFailed) out.notices.push_back(kRowsMemoryError);
+  for (std::size_t d = 0; d < out.rows.size(); ++d) {
+    CStatLineEntry& row = out.rows[d];
     CWorkRefs kept;
     int runners = 0;
-    SplitIntoLines(groups[d], kept, minDelta, row.lineCount, runners, &memoryFailed);
-    if (memoryFailed) m_prompts.ShowMessage(kSortMemoryError, EPromptIcon::kStop);
+    bool sortFailed = false;
+    SplitIntoLines(groups[d], kept, minDelta, row.lineCount, runners, &sortFailed);
+    if (sortFailed) out.notices.push_back(kSortMemoryError);
     row.detectionCount = static_cast<int>(kept.size());
     row.handicap = ReadDetectorHandicap(row.detectorId);
-    m_fileCount += row.lineCount;
+    out.fileCount += row.lineCount;
   }
-  m_rows = std::move(rows);
+  return out;
+}
+
+void CExportLinesDialogModel::ApplyRepartition(CRepartition&& repartition) {
+  for (const char* notice : repartition.notices) {
+    m_prompts.ShowMessage(notice, EPromptIcon::kStop);
+  }
+  m_rows = std::move(repartition.rows);
+  m_fileCount = repartition.fileCount;
   std::erase_if(m_selection, [this](std::size_t index) { return index >= m_rows.size(); });
-  return true;
 }
 
 std::string CExportLinesDialogModel::DataToExportText() const {
@@ -186,8 +211,14 @@ bool CExportLinesDialogModel::FtpTickOpensServerChoice() const {
 }
 
 bool CExportLinesDialogModel::ExportNow() {
-  if (m_rows.empty()) return false;
   CExportLinesRequest request;
+  if (!PrepareExport(request)) return false;
+  ExportLines(request, &m_prompts);
+  return true;
+}
+
+bool CExportLinesDialogModel::PrepareExport(CExportLinesRequest& request) {
+  if (m_rows.empty()) return false;
   if (!request.minDelta.ParseTime(delta)) {
     m_prompts.ShowMessage(kInvalidDeltaMessage, EPromptIcon::kExclamation);
     return false;
@@ -201,7 +232,6 @@ bool CExportLinesDialogModel::ExportNow() {
   request.genericName = genericName;
   request.zip = zip;
   request.ftp = ftp;
-  ExportLines(request, &m_prompts);
   return true;
 }
 

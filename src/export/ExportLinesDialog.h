@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "export/ExportLines.h"
 #include "export/Handicap.h"
 #include "export/RunnerStats.h"
 #include "export/WorkResult.h"
@@ -35,6 +36,17 @@ class CExportLinesDialogModel {
 
   // "Filtrer": false (with the message) when "Delta" does not read; the rows are kept then.
   bool RefreshRepartition();
+  // The same in steps, for the computation off the dialog's thread: the delta (false, with
+  // the message, when it does not read); the rows, reading only the snapshot and the stored
+  // handicaps; then the rows here, with any memory message.
+  struct CRepartition {
+    std::vector<CStatLineEntry> rows;
+    int fileCount = 0;
+    std::vector<const char*> notices;
+  };
+  bool ReadDelta(CChrono& minDelta);
+  CRepartition ComputeRepartition(const CChrono& minDelta) const;
+  void ApplyRepartition(CRepartition&& repartition);
   int FileCount() const { return m_fileCount; }
   std::string DataToExportText() const;  // the "Données à exporter :" label
 
@@ -63,6 +75,9 @@ class CExportLinesDialogModel {
 
   // "Exporter maintenant": the checks, then the export. False when nothing was exported.
   bool ExportNow();
+  // The same in two steps, for an export off the dialog's thread: the checks (with their
+  // messages) and the request, which points into this dialog's snapshot; then ExportLines.
+  bool PrepareExport(CExportLinesRequest& request);
   // "Fermer": stores the fields.
   void Close();
 
@@ -75,6 +90,10 @@ class CExportLinesDialogModel {
 };
 
 // Text helpers shared by both export dialogs.
+// The three kind radio buttons, in the order of the kinds.
+std::vector<std::string> ExportKindCaptions();
+// The tooltip of the small button beside "Handicap détecteur".
+const char* ResetHandicapTooltip();
 std::string DataToExportText(int fileCount, int kind);
 inline constexpr const char* kInvalidDeltaMessage =
     "Temps invalide.\nLe format est 'hh:mn:ss' ou 'hh.mm.ss'";

@@ -31,6 +31,7 @@
 #include "gui/StateImages.h"
 #include "gui/Tooltip.h"
 #include "gui/WindowPlacement.h"
+#include "gui/dialogs/DialogCommands.h"
 #include "platform/KeyboardState.h"
 
 namespace {
@@ -348,9 +349,11 @@ QWidget* CMainWindow::MakeBottomRow() {
   AddCommandButton(commands, kCmdExportAll, tr("E&xport all"), &CMainWindow::CommandExportAll);
   AddCommandButton(commands, kCmdForgetAll, tr("Forget &all"), &CMainWindow::CommandForgetAll);
   AddCommandButton(commands, kCmdInsertDetection, tr("&Insert a detection"), nullptr);
-  AddCommandButton(commands, kCmdImport, tr("I&mport box file"), nullptr);
-  AddCommandButton(commands, kCmdExportLines, tr("Export detection li&nes"), nullptr);
-  AddCommandButton(commands, kCmdExportDetections, tr("Export detec&tions"), nullptr);
+  AddCommandButton(commands, kCmdImport, tr("I&mport box file"), &CMainWindow::CommandImport);
+  AddCommandButton(commands, kCmdExportLines, tr("Export detection li&nes"),
+                   &CMainWindow::CommandExportLines);
+  AddCommandButton(commands, kCmdExportDetections, tr("Export detec&tions"),
+                   &CMainWindow::CommandExportDetections);
   AddCommandButton(commands, kCmdConfiguration, tr("Config&uration"), nullptr);
   commands->addStretch();
   auto* exitButton = new QPushButton(tr("&Quit"));
@@ -603,4 +606,16 @@ void CMainWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
   // The window stays until the exit sequence has ended (ExitFinished closes it).
   m_controller.Exit(m_keyboard.CtrlHeld());
+}
+
+void CMainWindow::CommandImport() {
+  RunImportCommand(this, m_controller, m_prompts);
+}
+
+void CMainWindow::CommandExportLines() {
+  RunExportLinesCommand(this, m_prompts);
+}
+
+void CMainWindow::CommandExportDetections() {
+  RunExportDetectionsCommand(this, m_prompts);
 }

@@ -91,6 +91,9 @@ class CMainWindow : public QMainWindow {
   void CommandClearLog();
   void CommandClearDetections();
   void CommandClearSummary();
+  void CommandImport();
+  void CommandExportLines();
+  void CommandExportDetections();
 
   CMainController& m_controller;
   IOperatorPrompts& m_prompts;

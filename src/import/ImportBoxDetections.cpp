@@ -63,6 +63,7 @@ bool ImportBoxDetections(CImportRequest& request, IImportProgressWindow& progres
                 timeOfDay, request.absClock, false);
     }
     if (done % 100 == 0) {
+      progress.SetCount(done, count);
       progress.SetText(save ? FormatText(Tr("%d detection%s saved", "%d détection%s sauvée%s"),
                                          done, PluralEnding(done), PluralEnding(done))
                             : FormatText(Tr("%d detection%s added", "%d détection%s ajoutée%s"),
@@ -71,6 +72,7 @@ bool ImportBoxDetections(CImportRequest& request, IImportProgressWindow& progres
     }
   }
   request.detections.clear();
+  progress.SetCount(done, count);
 
   if (save) {
     written = std::fclose(output.release()) == 0 && written;

@@ -18,6 +18,8 @@ class IImportProgressWindow {
   virtual void Open(const std::string& title) = 0;
   virtual void SetText(const std::string& text) = 0;
   virtual bool StopPressed() = 0;
+  // How many of the batch are done, for a progress bar; told with each text and at the end.
+  virtual void SetCount(int /*done*/, int /*total*/) {}
   virtual void Close() = 0;
 };
 

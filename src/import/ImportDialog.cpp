@@ -113,7 +113,31 @@ std::string CImportDialogModel::CorrectionLabel() const {
   return timeCorrection > 0 ? FormatText("+%dh", timeCorrection * 24) : std::string();
 }
 
+const char* CImportDialogModel::StartMarkerTooltip() {
+  return Tr("Use a marker (if any) to init start time",
+            "Utiliser un marqueur (s'il y en a) pour initialiser l'heure de début");
+}
+
+const char* CImportDialogModel::EndMarkerTooltip() {
+  return Tr("Use a marker (if any) to init end time",
+            "Utiliser un marqueur (s'il y en a) pour initialiser l'heure de fin");
+}
+
 bool CImportDialogModel::Search() {
+  CBoxFileSearch search;
+  if (!PrepareSearch(search)) return false;
+  ParseBoxFile(filePath, search, *this);
+  m_search = std::move(search);
+  return true;
+}
+
+void CImportDialogModel::FinishSearch(CBoxFileSearch&& search,
+                                      const std::vector<std::string>& infoLines) {
+  for (const std::string& line : infoLines) AddInfo(line);
+  m_search = std::move(search);
+}
+
+bool CImportDialogModel::PrepareSearch(CBoxFileSearch& search) {
   focus.clear();
   CRemembered& remembered = Remembered();
   remembered.set = true;
@@ -137,7 +161,6 @@ bool CImportDialogModel::Search() {
   }
   const std::optional<int> raceDay = RaceDayIndex(FormatText("%04d%02d%02d", year, month, day));
   timeCorrection = raceDay.value_or(0);
-  CBoxFileSearch search;
   if (!DayAt(year, month, day, startTime, search.start) ||
       !DayAt(year, month, day, endTime, search.end) ||
       !DayAt(year, month, day, CChrono(), search.midnight)) {
@@ -165,8 +188,6 @@ bool CImportDialogModel::Search() {
       endTime.FormatSeconds().c_str()));
   search.showAnomalies = showAnomalies;
   search.purgeMs = ReadIntSetting("Settings", "GTSenseIgnoreInputMsDelta", 50);
-  ParseBoxFile(filePath, search, *this);
-  m_search = std::move(search);
   return true;
 }
 

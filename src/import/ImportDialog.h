@@ -40,6 +40,14 @@ class CImportDialogModel : public IImportReport {
 
   // "Rechercher": false (with the message; focus names the field) when a field is refused.
   bool Search();
+  // The same in steps, for a parse off the dialog's thread: the checks and the first
+  // information lines (false, with the message, when a field is refused); then ParseBoxFile
+  // into the search with a report of its own; then the search and that report's lines here.
+  bool PrepareSearch(CBoxFileSearch& search);
+  void FinishSearch(CBoxFileSearch&& search, const std::vector<std::string>& infoLines);
+  // The tooltips of the two marker buttons beside the start and end times.
+  static const char* StartMarkerTooltip();
+  static const char* EndMarkerTooltip();
   std::string focus;  // "start", "end", "file", "output" after a refusal
   const CDetectionList& Detections() const { return m_search.detections; }
   const std::vector<std::string>& InfoLines() const { return m_info; }

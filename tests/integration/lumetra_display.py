@@ -60,6 +60,14 @@ class Display:
         if result.returncode != 0:
             raise AssertionError(f"xdotool key failed: {result.stderr}")
 
+    def type_text(self, window, text):
+        """Gives the window the focus, then types the text character by character."""
+        self._xdotool("windowfocus", "--sync", window)
+        time.sleep(0.2)
+        result = self._xdotool("type", "--clearmodifiers", "--delay", "20", text, timeout=60)
+        if result.returncode != 0:
+            raise AssertionError(f"xdotool type failed: {result.stderr}")
+
 
 @contextlib.contextmanager
 def x_display():
