@@ -6,10 +6,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHeaderView>
-#include <QTreeView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "app/MainController.h"
@@ -31,6 +31,9 @@
 #include "gui/StateImages.h"
 #include "gui/Tooltip.h"
 #include "gui/WindowPlacement.h"
+#include "gui/dialogs/ConfigDialog.h"
+#include "gui/dialogs/DialogRunner.h"
+#include "gui/dialogs/InsertTimeDialog.h"
 #include "platform/KeyboardState.h"
 
 namespace {
@@ -122,6 +125,7 @@ CMainWindow::CMainWindow(CMainController& controller, IOperatorPrompts& prompts,
   connect(&m_controller, &CMainController::DayIndicatorChanged, this,
           [this] { m_days->setText(Q(m_controller.DayIndicator())); });
   connect(&m_controller, &CMainController::NoticeShown, this, &CMainWindow::OnNotice);
+  connect(&m_controller, &CMainController::ConfigurationDue, this, &CMainWindow::ShowConfiguration);
   connect(&m_controller, &CMainController::BalloonShown, this, &CMainWindow::ShowBalloon);
   // The panes are drawn at the window's pace: changes that come meanwhile wait for the next
   // round, a few tens of milliseconds later.
@@ -267,9 +271,8 @@ QWidget* CMainWindow::MakePanes() {
   m_levelList->setObjectName(QStringLiteral("Log level"));
   m_levelList->setAccessibleName(QStringLiteral("Log level"));
   for (const std::string& choice : LogLevelChoices()) m_levelList->addItem(Q(choice));
-  connect(m_levelList, &QComboBox::activated, this, [this](int) {
-    m_controller.SelectLogLevel(m_levelList->currentText().toStdString());
-  });
+  connect(m_levelList, &QComboBox::activated, this,
+          [this](int) { m_controller.SelectLogLevel(m_levelList->currentText().toStdString()); });
   auto* levelLabel = new QLabel(tr("Log &level:"));
   levelLabel->setBuddy(m_levelList);
   auto* clearLog = new QPushButton(tr("Clear"));
@@ -339,11 +342,13 @@ QWidget* CMainWindow::MakeBottomRow() {
   auto* commands = new QHBoxLayout;
   AddCommandButton(commands, kCmdExportAll, tr("E&xport all"), &CMainWindow::CommandExportAll);
   AddCommandButton(commands, kCmdForgetAll, tr("&Forget all"), &CMainWindow::CommandForgetAll);
-  AddCommandButton(commands, kCmdInsertDetection, tr("&Insert a detection"), nullptr);
+  AddCommandButton(commands, kCmdInsertDetection, tr("&Insert a detection"),
+                   &CMainWindow::CommandInsertDetection);
   AddCommandButton(commands, kCmdImport, tr("I&mport box file"), nullptr);
   AddCommandButton(commands, kCmdExportLines, tr("Export detection li&nes"), nullptr);
   AddCommandButton(commands, kCmdExportDetections, tr("Export detec&tions"), nullptr);
-  AddCommandButton(commands, kCmdConfiguration, tr("Con&figuration"), nullptr);
+  AddCommandButton(commands, kCmdConfiguration, tr("Con&figuration"),
+                   &CMainWindow::ShowConfiguration);
   commands->addStretch();
   auto* exitButton = new QPushButton(tr("&Quit"));
   exitButton->setAccessibleName(QStringLiteral("Quit"));
@@ -356,8 +361,8 @@ QWidget* CMainWindow::MakeBottomRow() {
 void CMainWindow::MakeMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
   file->addAction(tr("Con&figuration..."), QKeySequence(Qt::CTRL | Qt::Key_Comma), this, [this] {
-      if (QPushButton* b = CommandButton(kCmdConfiguration); b && b->isEnabled()) b->click();
-    })->setEnabled(false);
+    if (QPushButton* b = CommandButton(kCmdConfiguration); b && b->isEnabled()) b->click();
+  });
   file->addSeparator();
   file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
 
@@ -378,14 +383,15 @@ void CMainWindow::MakeMenus() {
   });
 
   QMenu* korvan = menuBar()->addMenu(tr("&Korvan-Pro"));
-  korvan->addAction(tr("&Direct connection on or off"), QKeySequence(Qt::Key_F6), this, [this] {
-    m_controller.DirectToggle(!m_controller.DirectToggleOn());
-  });
+  korvan->addAction(tr("&Direct connection on or off"), QKeySequence(Qt::Key_F6), this,
+                    [this] { m_controller.DirectToggle(!m_controller.DirectToggleOn()); });
 
   QMenu* detections = menuBar()->addMenu(tr("&Detections"));
   detections->addAction(tr("E&xport all detections"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
                         &CMainWindow::CommandExportAll);
   detections->addAction(tr("&Forget all detections..."), this, &CMainWindow::CommandForgetAll);
+  detections->addAction(tr("&Insert a detection..."), QKeySequence(Qt::CTRL | Qt::Key_I), this,
+                        &CMainWindow::CommandInsertDetection);
   detections->addSeparator();
   detections->addAction(tr("Clear the &detections pane"), this,
                         &CMainWindow::CommandClearDetections);
@@ -475,9 +481,9 @@ void CMainWindow::OnPaneChanged(int pane) {
 
 void CMainWindow::OnNotice(const QString& text) {
   // Shown on the connect button, where the operator looks.
-  QToolTip::showText(m_connectToggle->mapToGlobal(QPoint(m_connectToggle->width() / 2,
-                                                         m_connectToggle->height())),
-                     text, m_connectToggle, {}, kBalloonMilliseconds);
+  QToolTip::showText(
+      m_connectToggle->mapToGlobal(QPoint(m_connectToggle->width() / 2, m_connectToggle->height())),
+      text, m_connectToggle, {}, kBalloonMilliseconds);
   statusBar()->showMessage(text, 15000);
 }
 
@@ -536,6 +542,28 @@ void CMainWindow::OnBoxStateClicked() {
 
 void CMainWindow::ShowAbout() {
   m_prompts.ShowMessage(std::string("Lumetra\n") + kVersionText, EPromptIcon::kInformation);
+}
+
+void CMainWindow::ShowConfiguration() {
+  if (m_configurationOpen || m_closing) return;
+  m_configurationOpen = true;
+  auto model = std::make_unique<CConfigDialogModel>(m_prompts);
+  m_controller.BeginConfiguration(*model);
+  auto* dialog = new CConfigDialog(std::move(model), m_prompts, this);
+  RunDialog(dialog, [this, dialog](bool accepted) {
+    m_configurationOpen = false;
+    m_controller.EndConfiguration(accepted ? &dialog->Model() : nullptr);
+  });
+}
+
+void CMainWindow::CommandInsertDetection() {
+  if (!m_controller.BeginManualInsertion()) return;
+  auto model = std::make_unique<CInsertTimeDialogModel>(m_prompts, m_controller.DetectorIds());
+  model->Open();
+  auto* dialog = new CInsertTimeDialog(std::move(model), this);
+  RunDialog(dialog, [this, dialog](bool accepted) {
+    if (accepted) m_controller.FinishManualInsertion(dialog->Model());
+  });
 }
 
 void CMainWindow::CommandExportAll() {
