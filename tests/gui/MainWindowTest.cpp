@@ -8,11 +8,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeView>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "MainWindowFixture.h"
 #include "app/WindowIds.h"
@@ -195,9 +195,8 @@ TEST_F(MainWindowTest, BoxMenuGreysWhatCannotBeDone) {
   menu = window.BoxMenu();
   EXPECT_FALSE(menu->actions()[0]->isEnabled());
   EXPECT_TRUE(menu->actions()[1]->isEnabled());
-  ASSERT_TRUE(PumpUntil([&] {
-    return window.BoxStateButton()->toolTip().endsWith("Box connected");
-  }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return window.BoxStateButton()->toolTip().endsWith("Box connected"); }));
 }
 
 // The right-click menu on the detections pane, over a selection of one valid and one removed

@@ -11,6 +11,8 @@ class QSpinBox;
 // The advanced configuration dialog ("Configuration avancée"): three delays in spin boxes with
 // their ranges, and "Restore factory settings". OK stores the process-wide values.
 class CConfigAdvancedDialog : public QDialog {
+  Q_OBJECT
+
  public:
   CConfigAdvancedDialog(std::unique_ptr<CConfigAdvancedDialogModel> model,
                         QWidget* parent = nullptr);

@@ -16,6 +16,8 @@ class QPushButton;
 // model's checks and closes only when they pass; the window stores and applies the values
 // (CMainController::EndConfiguration).
 class CConfigDialog : public QDialog {
+  Q_OBJECT
+
  public:
   CConfigDialog(std::unique_ptr<CConfigDialogModel> model, IOperatorPrompts& prompts,
                 QWidget* parent = nullptr);

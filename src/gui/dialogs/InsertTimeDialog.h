@@ -13,6 +13,8 @@ class QPushButton;
 // The manual insertion dialog ("Manual bib number input"): a thin view over its model. OK runs
 // the model's checks and closes only when they pass; the window records the passing.
 class CInsertTimeDialog : public QDialog {
+  Q_OBJECT
+
  public:
   CInsertTimeDialog(std::unique_ptr<CInsertTimeDialogModel> model, QWidget* parent = nullptr);
 
