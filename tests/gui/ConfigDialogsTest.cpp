@@ -104,6 +104,7 @@ TEST_F(ConfigDialogsTest, ConfigurationOpensAboutATenthOfASecondAfterTheWindowAt
 TEST_F(ConfigDialogsTest, OkKeepsTheDialogOpenOnBadInputThenStoresAndAppliesTheBox) {
   CMainWindow& window = OpenWindow();
   EXPECT_EQ(window.BoxStateButton()->toolTip(), "Box undefined");
+  AppSettings().GTSenseExportFile.Set(m_data.File("Lumetra.zid"));
   window.CommandButton(kCmdConfiguration)->click();
   auto* dialog = WaitForDialog<CConfigDialog>();
   ASSERT_NE(dialog, nullptr);
@@ -268,6 +269,7 @@ TEST_F(ConfigDialogsTest, ManualInsertionIsJournalledShownAndForwarded) {
   dialog->CorrectionList()->setCurrentIndex(2);
   EXPECT_TRUE(dialog->CorrectionLabel()->isVisibleTo(dialog));
   EXPECT_EQ(dialog->CorrectionLabel()->text(), "+48h");
+  Screenshot(dialog, "insert-time-dialog-48h");
   dialog->CorrectionList()->setCurrentIndex(0);
 
   QTest::keyClicks(dialog->BibEdit(), "abc");

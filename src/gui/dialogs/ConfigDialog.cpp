@@ -103,16 +103,6 @@ QWidget* CConfigDialog::MakeBoxGroup() {
   form->addWidget(m_boxHost, 0, 1);
   form->addWidget(Buddy(QStringLiteral("TCP/IP &port:"), m_boxPort), 1, 0);
   form->addWidget(m_boxPort, 1, 1);
-  m_exportFile = MakeEdit(QStringLiteral("Export file"));
-  m_exportChooser = MakeButton(QStringLiteral("..."), QStringLiteral("Choose the export file"));
-  m_exportChooser->setMaximumWidth(m_exportChooser->fontMetrics().horizontalAdvance("....") + 16);
-  form->addWidget(Buddy(QStringLiteral("&Export file: "), m_exportFile), 2, 0);
-  auto* exportRow = new QHBoxLayout;
-  exportRow->addWidget(m_exportFile, 1);
-  exportRow->addWidget(m_exportChooser);
-  form->addLayout(exportRow, 2, 1);
-  m_exportFile->setMinimumWidth(m_exportFile->fontMetrics().averageCharWidth() * 36);
-
   for (QLineEdit* edit : {m_boxHost, m_boxPort}) {
     connect(edit, &QLineEdit::textEdited, this, [this] {
       m_model->boxHostText = m_boxHost->text().toStdString();
@@ -120,12 +110,11 @@ QWidget* CConfigDialog::MakeBoxGroup() {
       m_model->BoxFieldsChanged();
     });
   }
-  connect(m_exportChooser, &QPushButton::clicked, this, &CConfigDialog::ChooseExportFile);
   return group;
 }
 
 QWidget* CConfigDialog::MakeDirectGroup() {
-  auto* group = new QGroupBox(QStringLiteral("Korvan-Pro direct connection"));
+  auto* group = new QGroupBox(QStringLiteral("Korvan-Pro direct connection and export"));
   auto* grid = new QGridLayout(group);
   m_directHost = MakeEdit(QStringLiteral("Korvan-Pro host or IP address"));
   m_directPort = MakeEdit(QStringLiteral("Korvan-Pro port"));
@@ -141,6 +130,17 @@ QWidget* CConfigDialog::MakeDirectGroup() {
   reconnectRow->addWidget(new QLabel(QStringLiteral("seconds")));
   reconnectRow->addStretch();
   grid->addLayout(reconnectRow, 2, 0, 1, 3);
+  m_exportFile = MakeEdit(QStringLiteral("Export file"));
+  m_exportChooser = MakeButton(QStringLiteral("..."), QStringLiteral("Choose the export file"));
+  m_exportChooser->setMaximumWidth(m_exportChooser->fontMetrics().horizontalAdvance("....") + 16);
+  grid->addWidget(Buddy(QStringLiteral("&Export file: "), m_exportFile), 3, 0);
+  auto* exportRow = new QHBoxLayout;
+  exportRow->addWidget(m_exportFile, 1);
+  exportRow->addWidget(m_exportChooser);
+  grid->addLayout(exportRow, 3, 1, 1, 2);
+  m_exportFile->setMinimumWidth(m_exportFile->fontMetrics().averageCharWidth() * 36);
+
+  connect(m_exportChooser, &QPushButton::clicked, this, &CConfigDialog::ChooseExportFile);
   for (QLineEdit* edit : {m_directHost, m_directPort, m_reconnectSeconds}) {
     connect(edit, &QLineEdit::textEdited, this, [this] { m_model->DirectFieldsChanged(); });
   }
@@ -214,8 +214,10 @@ QWidget* CConfigDialog::MakeButtons() {
   m_ok = MakeButton(QStringLiteral("OK"), QStringLiteral("OK"));
   m_cancel = MakeButton(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
   m_ok->setDefault(true);
+  // The three tool buttons side by side at the height of the two-line ones.
+  const int height = m_advanced->sizeHint().height();
   for (QPushButton* button : {m_advanced, m_logFolder, m_reload}) {
-    button->setMinimumHeight(button->sizeHint().height());
+    button->setMinimumHeight(height);
     layout->addWidget(button);
   }
   layout->addStretch();

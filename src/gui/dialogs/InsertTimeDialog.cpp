@@ -51,6 +51,8 @@ CInsertTimeDialog::CInsertTimeDialog(std::unique_ptr<CInsertTimeDialogModel> mod
       style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize, iconSize));
   m_correctionLabel = Named(new QLabel, QStringLiteral("Days added"));
   m_correctionLabel->setFont(bold);
+  m_correctionLabel->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("+72h")) +
+                                     4);
 
   auto* grid = new QGridLayout;
   const auto addRow = [grid](int row, const QString& caption, QWidget* control) {
