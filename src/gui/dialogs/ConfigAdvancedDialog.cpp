@@ -23,6 +23,7 @@ QSpinBox* MakeSpin(const CAdvancedValue& value, const QString& name) {
 
 QPushButton* MakeButton(const QString& caption, const QString& name) {
   auto* button = new QPushButton(caption);
+  button->setAutoDefault(false);
   button->setObjectName(name);
   button->setAccessibleName(name);
   return button;
@@ -67,6 +68,7 @@ CConfigAdvancedDialog::CConfigAdvancedDialog(std::unique_ptr<CConfigAdvancedDial
                          QStringLiteral("Restore factory settings"));
   m_ok = MakeButton(QStringLiteral("OK"), QStringLiteral("OK"));
   m_cancel = MakeButton(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
+  m_ok->setAutoDefault(true);
   m_ok->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(m_factory);

@@ -48,8 +48,10 @@ QCheckBox* MakeCheck(const QString& caption, const QString& name) {
   return box;
 }
 
+// Return in the dialog means OK: no other button takes it.
 QPushButton* MakeButton(const QString& caption, const QString& name) {
   auto* button = new QPushButton(caption);
+  button->setAutoDefault(false);
   button->setObjectName(name);
   button->setAccessibleName(name);
   return button;
@@ -213,6 +215,7 @@ QWidget* CConfigDialog::MakeButtons() {
   m_reload = MakeButton(QStringLiteral("Reloa&d chip table"), QStringLiteral("Reload chip table"));
   m_ok = MakeButton(QStringLiteral("OK"), QStringLiteral("OK"));
   m_cancel = MakeButton(QStringLiteral("Cancel"), QStringLiteral("Cancel"));
+  m_ok->setAutoDefault(true);
   m_ok->setDefault(true);
   // The three tool buttons side by side at the height of the two-line ones.
   const int height = m_advanced->sizeHint().height();

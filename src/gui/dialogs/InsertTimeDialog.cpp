@@ -75,6 +75,7 @@ CInsertTimeDialog::CInsertTimeDialog(std::unique_ptr<CInsertTimeDialogModel> mod
 
   m_ok = Named(new QPushButton(QStringLiteral("OK")), QStringLiteral("OK"));
   m_cancel = Named(new QPushButton(QStringLiteral("Cancel")), QStringLiteral("Cancel"));
+  m_cancel->setAutoDefault(false);
   m_ok->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
