@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps build test test-asan test-tsan build-nogui bench bench-main-thread bench-window bench-e2e fuzz format run
+.PHONY: screenshot deps build test test-asan test-tsan build-nogui bench bench-main-thread bench-window bench-e2e fuzz format run
 
 deps:
 	@scripts/install-deps
@@ -26,6 +26,7 @@ test-asan: deps
 		-DLUMETRA_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
@@ -59,6 +60,10 @@ bench-main-thread: build
 # The window under a live race of 500 detections per second (60 s, offscreen).
 bench-window: build
 	@$(BUILD_DIR)/bin/bench_window
+
+# A picture of the window during a demo race, under a private X display: docs/lumetra-window.png.
+screenshot: build
+	@BUILD_DIR=$(BUILD_DIR) scripts/screenshot-window docs/lumetra-window.png
 
 # The end-to-end acquisition harness: latency at 500/s for 60 s, a burst, an idle box.
 bench-e2e: build

@@ -9,12 +9,13 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QTreeView>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -151,18 +152,18 @@ int main(int argc, char** argv) {
   std::vector<double> shownAfter;
   std::vector<long> memory;
   QAbstractItemModel* rows = window->DetectionsView()->model();
-  QObject::connect(rows, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first,
-                                                                int last) {
-    const Clock::time_point now = Clock::now();
-    std::lock_guard lock(feeder.mutex);
-    for (int row = first; row <= last; ++row) {
-      const std::string text = rows->index(row, 0).data().toString().toStdString();
-      const std::size_t mark = text.rfind("# ");
-      if (mark == std::string::npos) continue;
-      const auto it = feeder.sentAt.find(std::atoi(text.c_str() + mark + 2));
-      if (it != feeder.sentAt.end()) shownAfter.push_back(Ms(now - it->second));
-    }
-  });
+  QObject::connect(rows, &QAbstractItemModel::rowsInserted,
+                   [&](const QModelIndex&, int first, int last) {
+                     const Clock::time_point now = Clock::now();
+                     std::lock_guard lock(feeder.mutex);
+                     for (int row = first; row <= last; ++row) {
+                       const std::string text = rows->index(row, 0).data().toString().toStdString();
+                       const std::size_t mark = text.rfind("# ");
+                       if (mark == std::string::npos) continue;
+                       const auto it = feeder.sentAt.find(std::atoi(text.c_str() + mark + 2));
+                       if (it != feeder.sentAt.end()) shownAfter.push_back(Ms(now - it->second));
+                     }
+                   });
   QTimer heartbeat;
   heartbeat.setTimerType(Qt::PreciseTimer);
   heartbeat.setInterval(10);
@@ -177,9 +178,13 @@ int main(int argc, char** argv) {
   QObject::connect(&sampler, &QTimer::timeout, [&] { memory.push_back(ResidentKiB()); });
   heartbeat.start();
   sampler.start();
-  QTimer::singleShot(std::chrono::seconds(seconds), &app, &QApplication::quit);
+  // exit(), not quit(): quit() asks the window to close, which the window answers with its
+  // own exit sequence.
+  QTimer::singleShot(std::chrono::seconds(seconds), &app, [&app] { QApplication::exit(0); });
   app.exec();
   heartbeat.stop();
+  // BENCH_WINDOW_GRAB=file.png keeps a picture of the window as the race ends.
+  if (const char* grabTo = std::getenv("BENCH_WINDOW_GRAB")) window->grab().save(grabTo);
   feeder.stop = true;
   box.CloseClient();
   feed.join();
@@ -198,7 +203,8 @@ int main(int argc, char** argv) {
   for (const long kib : memory) std::printf(" %ld", kib);
   std::printf("\n");
   controller->Exit(true);
-  QObject::connect(controller.get(), &CMainController::ExitFinished, &app, &QApplication::quit);
+  QObject::connect(controller.get(), &CMainController::ExitFinished, &app,
+                   [] { QApplication::exit(0); });
   if (!controller->IsExitFinished()) app.exec();
   window.reset();
   controller.reset();

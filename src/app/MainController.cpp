@@ -508,8 +508,12 @@ std::unique_ptr<IBoxLineSink> CMainController::MakeLineSink(CTSensePendingQueue&
 }
 
 void CMainController::RequestCounterRefresh() {
-  // Any thread: the timer belongs to the main thread.
-  PostCall([this] { m_counterTimer.start(); });
+  // Any thread: the timer belongs to the main thread. A pending refresh is not pushed back:
+  // restarted on every detection, a box reading more than twice a second would keep the
+  // counter frozen for the whole race.
+  PostCall([this] {
+    if (!m_counterTimer.isActive()) m_counterTimer.start();
+  });
 }
 
 void CMainController::ClearDetectionsPane() {

@@ -6,8 +6,8 @@
 // (export all, clear the list).
 struct CDetectionCounterState {
   std::string text;
-  bool exportEnabled;
-  bool clearEnabled;
+  bool exportEnabled = false;
+  bool clearEnabled = false;
 };
 
 // The counter for validCount valid recorded detections, in the current language.

@@ -115,6 +115,21 @@ void ClearDetectionsPane(CDetectionsPaneModel& pane) {
   pane.Clear();
 }
 
+std::vector<int> DetectionColumnStarts(const std::vector<CDetectionColumn>& columns,
+                                       const std::vector<int>& textWidths, int charWidth, int x) {
+  std::vector<int> starts;
+  int stop = x;
+  int from = x;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const int start = std::max(stop, from);
+    starts.push_back(start);
+    const int textWidth = i < textWidths.size() ? textWidths[i] : 0;
+    stop += (columns[i].widthChars + kDetectionColumnGapChars) * charWidth;
+    from = start + textWidth + kDetectionColumnGapChars * charWidth;
+  }
+  return starts;
+}
+
 std::vector<CDetectionColumn> DetectionLineColumns(const std::string& line) {
   constexpr std::size_t kColumns = std::size(kDetectionColumnChars);
   std::vector<CDetectionColumn> columns;

@@ -101,5 +101,10 @@ struct CDetectionColumn {
 // The line split at its tabs into at most four columns; a fourth column keeps the rest of the
 // line, tabs included, so nothing is hidden.
 std::vector<CDetectionColumn> DetectionLineColumns(const std::string& line);
+// Where each column's text starts, from the pixel x of the first column: the columns are tab
+// stops, so a text wider than its column (the first holds the time and the box label) pushes
+// the next one to one character past its end rather than being cut.
+std::vector<int> DetectionColumnStarts(const std::vector<CDetectionColumn>& columns,
+                                       const std::vector<int>& textWidths, int charWidth, int x);
 // True when the line's detection was removed by the operator (drawn with the mark).
 bool ShowsRemovedMark(const CDetectionItem& item);

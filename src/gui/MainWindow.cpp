@@ -183,7 +183,7 @@ QWidget* CMainWindow::MakeTopRow() {
   m_directToggle = new QToolButton;
   m_directToggle->setObjectName(QStringLiteral("Direct connection to Korvan-Pro"));
   m_directToggle->setAccessibleName(QStringLiteral("Direct connection to Korvan-Pro"));
-  m_directToggle->setText(tr("&Korvan-Pro"));
+  m_directToggle->setText(tr("Korvan-&Pro"));
   m_directToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   m_directToggle->setIconSize(QSize(24, 24));
   m_directToggle->setCheckable(true);
@@ -238,7 +238,7 @@ QWidget* CMainWindow::MakePanes() {
   m_buttons[kCmdClearDetections] = clearDetections;
   clearDetections->setAccessibleName(QStringLiteral("Clear the detections pane"));
   connect(clearDetections, &QPushButton::clicked, this, &CMainWindow::CommandClearDetections);
-  upper->addWidget(PaneBlock(tr("&Detections"), m_detectionsView, {clearDetections}));
+  upper->addWidget(PaneBlock(tr("Detection&s"), m_detectionsView, {clearDetections}));
 
   CSummaryPaneModel& summary = m_controller.SummaryPane();
   m_summaryRows = new CPaneRows<CSummaryItem>(
@@ -255,7 +255,7 @@ QWidget* CMainWindow::MakePanes() {
   m_buttons[kCmdClearSummary] = clearSummary;
   clearSummary->setAccessibleName(QStringLiteral("Clear the summary pane"));
   connect(clearSummary, &QPushButton::clicked, this, &CMainWindow::CommandClearSummary);
-  upper->addWidget(PaneBlock(tr("R&esults"), m_summaryView, {clearSummary}));
+  upper->addWidget(PaneBlock(tr("&Results"), m_summaryView, {clearSummary}));
   upper->setStretchFactor(0, 3);
   upper->setStretchFactor(1, 2);
   split->addWidget(upper);
@@ -316,7 +316,7 @@ QWidget* CMainWindow::MakeBottomRow() {
   m_counter->setFont(bold);
   state->addWidget(m_counter);
   state->addStretch();
-  m_logDetections = new QCheckBox(tr("Log detect&ions"));
+  m_logDetections = new QCheckBox(tr("L&og detections"));
   m_logDetections->setAccessibleName(QStringLiteral("Log detections"));
   SetOperatorTooltip(
       m_logDetections,
@@ -341,13 +341,13 @@ QWidget* CMainWindow::MakeBottomRow() {
 
   auto* commands = new QHBoxLayout;
   AddCommandButton(commands, kCmdExportAll, tr("E&xport all"), &CMainWindow::CommandExportAll);
-  AddCommandButton(commands, kCmdForgetAll, tr("&Forget all"), &CMainWindow::CommandForgetAll);
+  AddCommandButton(commands, kCmdForgetAll, tr("Forget &all"), &CMainWindow::CommandForgetAll);
   AddCommandButton(commands, kCmdInsertDetection, tr("&Insert a detection"),
                    &CMainWindow::CommandInsertDetection);
   AddCommandButton(commands, kCmdImport, tr("I&mport box file"), nullptr);
   AddCommandButton(commands, kCmdExportLines, tr("Export detection li&nes"), nullptr);
   AddCommandButton(commands, kCmdExportDetections, tr("Export detec&tions"), nullptr);
-  AddCommandButton(commands, kCmdConfiguration, tr("Con&figuration"),
+  AddCommandButton(commands, kCmdConfiguration, tr("Config&uration"),
                    &CMainWindow::ShowConfiguration);
   commands->addStretch();
   auto* exitButton = new QPushButton(tr("&Quit"));

@@ -1,6 +1,8 @@
 #include "gui/PaneDelegates.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <vector>
 
 #include "gui/StateImages.h"
 
@@ -49,10 +51,17 @@ void CDetectionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   }
   x += kMarkColumn;
   painter->setPen(selected ? Qt::white : Qt::black);
-  for (const CDetectionColumn& column : DetectionLineColumns(item->text)) {
-    const int width = column.widthChars * charWidth;
-    DrawColumn(painter, option.rect, x, width, QString::fromStdString(column.text));
-    x += width + kDetectionColumnGapChars * charWidth;
+  const std::vector<CDetectionColumn> columns = DetectionLineColumns(item->text);
+  std::vector<QString> texts;
+  std::vector<int> widths;
+  for (const CDetectionColumn& column : columns) {
+    texts.push_back(QString::fromStdString(column.text));
+    widths.push_back(option.fontMetrics.horizontalAdvance(texts.back()));
+  }
+  const std::vector<int> starts = DetectionColumnStarts(columns, widths, charWidth, x);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    DrawColumn(painter, option.rect, starts[i],
+               std::max(columns[i].widthChars * charWidth, widths[i]), texts[i]);
   }
   DrawFocus(painter, option);
   painter->restore();

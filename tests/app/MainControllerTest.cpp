@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -86,6 +87,31 @@ TEST_F(MainControllerTest, DetectionsFlowFromTheBoxIntoTheJournal) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_THAT(lines[0].text,
               ::testing::EndsWith(" \xC2\xA4 [1:" + std::to_string(box.Port()) + " 1]\t# 123"));
+}
+
+TEST_F(MainControllerTest, TheCounterFollowsABoxThatNeverPauses) {
+  CLoopbackServer box;
+  Configure(box.Port());
+  CMainController& controller = Open();
+  controller.ConnectCommand();
+  ASSERT_TRUE(box.Accept());
+  ASSERT_TRUE(PumpUntil([&] { return controller.ConnectToggleOn(); }));
+  // A detection every 50 ms for 2 s: the counter is shown while they keep coming, not after.
+  std::atomic<bool> streaming{true};
+  std::thread feed([&] {
+    for (int n = 0; n < 40; ++n) {
+      box.Send(DetectionLine(2000 + n, n + 1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    streaming = false;
+  });
+  bool shownWhileStreaming = false;
+  PumpUntil([&] {
+    shownWhileStreaming = controller.CounterState().text != "No recorded detection";
+    return shownWhileStreaming || !streaming;
+  });
+  feed.join();
+  EXPECT_TRUE(shownWhileStreaming) << "the counter waited for the box to pause";
 }
 
 TEST_F(MainControllerTest, LostBoxIsReportedAndReconnected) {

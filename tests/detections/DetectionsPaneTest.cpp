@@ -362,4 +362,23 @@ TEST(DetectionLineColumns, RemovedMarkOnlyForRemovedRecords) {
   EXPECT_FALSE(ShowsRemovedMark({nullptr, "x"}));
 }
 
+TEST(DetectionColumnStarts, TextsStartAtTheirStopsUnlessTheOneBeforeRunsPastIt) {
+  // Character width 10: the stops of the 10, 25, 30 and 80 columns are 0, 110, 370 and 680.
+  const auto columns = DetectionLineColumns("10:00:01 \xC2\xA4 [1:10000 1]\t2001\t# 17");
+  ASSERT_EQ(columns.size(), 3u);
+  struct Case {
+    std::vector<int> widths;
+    std::vector<int> starts;
+  };
+  const Case cases[] = {
+      {{80, 40, 40}, {0, 110, 370}},    // everything fits: the stops
+      {{220, 40, 40}, {0, 230, 370}},   // the box label runs past the first stop: not cut
+      {{220, 300, 40}, {0, 230, 540}},  // the push carries on to the next column
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DetectionColumnStarts(columns, c.widths, 10, 0), c.starts);
+  }
+  EXPECT_EQ(DetectionColumnStarts(columns, {80, 40, 40}, 10, 30), (std::vector<int>{30, 140, 400}));
+}
+
 }  // namespace

@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <map>
 
 #include "MainWindowFixture.h"
 #include "app/WindowIds.h"
@@ -64,6 +66,29 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
 }
 
 // The three clear commands: each empties its pane, forgets the spoken name and plays 134.
+// Two controls on the same Alt key leave the operator cycling between them; the menu bar's
+// titles share the keys with the window's own controls.
+TEST_F(MainWindowTest, EveryAltKeyReachesOneControl) {
+  CMainWindow& window = OpenWindow();
+  std::map<QChar, QStringList> owners;
+  const auto note = [&](const QString& text) {
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    if (at >= 0 && at + 1 < text.size()) owners[text.at(at + 1).toLower()] << text;
+  };
+  for (QAction* title : window.menuBar()->actions()) note(title->text());
+  for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+    if (button->isVisibleTo(&window)) note(button->text());
+  }
+  for (QLabel* label : window.findChildren<QLabel*>()) {
+    if (label->buddy() != nullptr && label->isVisibleTo(&window)) note(label->text());
+  }
+  ASSERT_FALSE(owners.empty());
+  for (const auto& [key, texts] : owners) {
+    EXPECT_EQ(texts.size(), 1) << "Alt+" << QString(key).toStdString() << ": "
+                               << texts.join(", ").toStdString();
+  }
+}
+
 TEST_F(MainWindowTest, ClearCommandsEmptyTheirPaneWithTheAlertSound) {
   struct CCase {
     int id;
