@@ -149,6 +149,27 @@ TEST_F(ConfigDialogsTest, OkKeepsTheDialogOpenOnBadInputThenStoresAndAppliesTheB
   EXPECT_EQ(window.DayIndicator()->text(), "+24h");
 }
 
+TEST_F(ConfigDialogsTest, OnTopUntilItsTimerEndsUnlessTheOperatorEdits) {
+  CMainWindow& window = OpenWindow();
+  for (const bool edit : {false, true}) {
+    SCOPED_TRACE(edit);
+    window.CommandButton(kCmdConfiguration)->click();
+    auto* dialog = WaitForDialog<CConfigDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->TopmostTimer().interval(), 7500);
+    EXPECT_TRUE(dialog->TopmostTimer().isActive());
+    if (edit) QTest::keyClicks(dialog->DirectHostEdit(), "x");
+    dialog->TopmostTimer().start(1);  // the 7.5 s, shortened
+    PumpFor(100);
+    EXPECT_EQ(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint), edit);
+    EXPECT_TRUE(dialog->isVisible());  // still open, still modal
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(LastOpenedDialog(), dialog);
+    dialog->CancelButton()->click();
+    ASSERT_TRUE(PumpUntil([] { return LastOpenedDialog() == nullptr; }));
+  }
+}
+
 TEST_F(ConfigDialogsTest, CancelChangesNothing) {
   CMainWindow& window = OpenWindow();
   const std::string before = ReadWholeFile(SettingsFile());

@@ -315,14 +315,12 @@ void CConfigDialog::OpenAdvanced() {
 
 void CConfigDialog::ApplyTopmost() {
   const bool topmost = m_model->IsTopmost();
-  if (testAttribute(Qt::WA_WState_Hidden) ||
-      windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost) {
-    setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-    return;
-  }
+  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost) return;
   // Changing a shown window's flags hides it: show it again where it was.
+  const bool shown = isVisible();
   const QPoint at = pos();
   setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+  if (!shown) return;
   move(at);
   show();
 }

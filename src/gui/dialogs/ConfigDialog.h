@@ -44,6 +44,9 @@ class CConfigDialog : public QDialog {
   QPushButton* OkButton() const { return m_ok; }
   QPushButton* CancelButton() const { return m_cancel; }
 
+  // The one-shot timer after which the dialog stops being on top (tests run it early).
+  QTimer& TopmostTimer() { return m_topmostTimer; }
+
   void accept() override;
 
  private:
