@@ -4,6 +4,7 @@
 #include <QThread>
 #include <utility>
 
+#include "app/ConfigDialogModel.h"
 #include "app/SoundPlayer.h"
 #include "app/Version.h"
 #include "app/WindowIds.h"
@@ -20,8 +21,10 @@
 #include "chiptable/ChipTableLoader.h"
 #include "core/RaceDays.h"
 #include "detections/ExportAllDetections.h"
+#include "detections/InsertTimeDialog.h"
 #include "detections/Intake.h"
 #include "detections/Journal.h"
+#include "detections/ManualDetection.h"
 #include "detections/RecordedList.h"
 #include "detections/ResetDetectionList.h"
 #include "platform/KeyboardState.h"
@@ -63,6 +66,9 @@ CMainController::CMainController(IOperatorPrompts& prompts, ISoundPlayer& sounds
   m_counterTimer.setInterval(500);
   m_counterTimer.setSingleShot(true);
   connect(&m_counterTimer, &QTimer::timeout, this, &CMainController::RefreshDetectionCounter);
+  m_configurationTimer.setInterval(100);
+  m_configurationTimer.setSingleShot(true);
+  connect(&m_configurationTimer, &QTimer::timeout, this, &CMainController::ConfigurationDue);
   m_pingTimer.setInterval(30000);
   connect(&m_pingTimer, &QTimer::timeout, this, [] {
     if (IsDirectConnected()) SendDirectCommand(kPingCommand);
@@ -137,6 +143,7 @@ void CMainController::Open() {
   UpdateDays();
   m_daysTimer.start();
   RefreshDetectionCounter();
+  m_configurationTimer.start();
   m_pingTimer.start();
   m_backgroundExportTimer.start();
   m_forwardingTimer.start();
@@ -284,6 +291,7 @@ bool CMainController::Exit(bool skipQuestion) {
   // Queued transfers are dropped and reports silenced; a running one gets its grace time.
   BeginStopFtpTransfers();
   m_pingTimer.stop();
+  m_configurationTimer.stop();
   m_exitStart = std::chrono::steady_clock::now();
   m_exitStepTimer.start();
   ExitStep();
@@ -418,6 +426,34 @@ bool CMainController::ImportDetections(CImportRequest& request, IImportProgressW
   const bool done = ImportBoxDetections(request, progress, m_prompts);
   RefreshDetectionCounter();
   return done;
+}
+
+void CMainController::BeginConfiguration(CConfigDialogModel& dialog) const {
+  dialog.Open(m_box);
+}
+
+void CMainController::EndConfiguration(const CConfigDialogModel* accepted) {
+  if (accepted != nullptr) StoreConfiguration(m_box, *accepted);
+  RefreshDetectionCounter();
+  UpdateDays();
+}
+
+bool CMainController::BeginManualInsertion() {
+  return ManualInsertionAllowed(m_prompts);
+}
+
+std::vector<std::string> CMainController::DetectorIds() const {
+  // The one box, when it is configured.
+  if (!m_box.Link().IsConfigured()) return {};
+  std::string name;
+  std::string host;
+  int port = 0;
+  m_box.Link().GetParameters(name, host, port);
+  return {name};
+}
+
+void CMainController::FinishManualInsertion(const CInsertTimeDialogModel& dialog) {
+  RecordManualDetection(dialog, this, &m_detectionsPane);
 }
 
 void CMainController::Alert(const std::string& text, bool showBox) {

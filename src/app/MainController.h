@@ -26,6 +26,8 @@
 #include "racelink/RaceLinkForwarder.h"
 #include "racelink/ResponseDecoder.h"
 
+class CConfigDialogModel;
+class CInsertTimeDialogModel;
 class IOperatorPrompts;
 class ISoundPlayer;
 class IKeyboardState;
@@ -111,6 +113,19 @@ class CMainController : public QObject,
   // Command 1017's result: the import dialog's detections merged or saved, then the counter.
   bool ImportDetections(CImportRequest& request, IImportProgressWindow& progress);
 
+  // Command 1005 (`ShowConfiguration`), around the configuration dialog the window runs: its
+  // opening from the process-wide values and the first box, and its end. On OK (accepted
+  // given) the box takes the new address, the settings file is written and the race-day dates
+  // are set again; whatever the end, the counter and the day indicator are refreshed.
+  void BeginConfiguration(CConfigDialogModel& dialog) const;
+  void EndConfiguration(const CConfigDialogModel* accepted);
+  // Command 1018 (`InsertManualDetection`), around the insertion dialog: false (the operator
+  // told why) when no insertion is possible; the detector ids the dialog offers; the passing
+  // recorded once the dialog ended with OK.
+  bool BeginManualInsertion();
+  std::vector<std::string> DetectorIds() const;
+  void FinishManualInsertion(const CInsertTimeDialogModel& dialog);
+
   // Writes "######## " and the text to the log; with showBox, a message box too.
   void Alert(const std::string& text, bool showBox);
 
@@ -172,6 +187,8 @@ class CMainController : public QObject,
   // Open has read the window's settings and started everything: the window shows them.
   void Opened();
   void WaitCursorChanged(bool on);
+  // Timer 22662: 100 ms after the opening, the configuration dialog is due (at every start).
+  void ConfigurationDue();
   // A pane model changed; its view reads what is new (main thread).
   void PaneChanged(EPane pane);
   // The box thread has ended and its end was handled: restarting tells whether a new connect
@@ -249,6 +266,7 @@ class CMainController : public QObject,
   int m_directImage = 135;
   CRunnerInfo m_runnerInfo;
   std::string m_balloon;
+  QTimer m_configurationTimer;
   QTimer m_daysTimer;
   QTimer m_counterTimer;
   QTimer m_pingTimer;

@@ -44,6 +44,16 @@ void CIpicoBox::Save(int index) const {
   WriteTextSetting(kIpicoBoxesSection, FormatText("BoxIdDetector%d", index), name);
 }
 
+void CIpicoBox::Save(int index, CSettingsBatch& batch) const {
+  std::string name;
+  std::string host;
+  int port = 0;
+  m_link->GetParameters(name, host, port);
+  batch.WriteText(kIpicoBoxesSection, FormatText("BoxHost%d", index), host);
+  batch.WriteInt(kIpicoBoxesSection, FormatText("BoxPort%d", index), port);
+  batch.WriteText(kIpicoBoxesSection, FormatText("BoxIdDetector%d", index), name);
+}
+
 void CIpicoBox::SetParameters(const std::string& name, const std::string& host, int port) {
   m_link->SetParameters(name, host, port);
 }
@@ -134,4 +144,8 @@ void ApplyBoxConfiguration(CIpicoBox& box) {
 
 void SaveBoxConfiguration(const CIpicoBox& box) {
   box.Save(0);
+}
+
+void SaveBoxConfiguration(const CIpicoBox& box, CSettingsBatch& batch) {
+  box.Save(0, batch);
 }

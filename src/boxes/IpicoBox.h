@@ -18,6 +18,8 @@ inline constexpr std::size_t kBoxDetectionCacheLimit = 50;
 
 // One configured timing box: its number, its link, the last-detections cache and pending
 // queue its thread uses, and the flags and thread of its acquisition (BoxThread.h).
+class CSettingsBatch;
+
 class CIpicoBox {
  public:
   CIpicoBox();
@@ -30,6 +32,8 @@ class CIpicoBox {
   // Settings keys "BoxHost%d", "BoxPort%d", "BoxIdDetector%d" of section "IpicoBoxes".
   void Load(int index);
   void Save(int index) const;
+  // The same keys, gathered into a batch of writes.
+  void Save(int index, CSettingsBatch& batch) const;
   void SetParameters(const std::string& name, const std::string& host, int port);
   // "Box %d %s": box number and link label.
   std::string GetBoxText() const;
@@ -110,3 +114,4 @@ void ApplyBoxAddress(CIpicoBox& box, const CBoxAddress& address);
 void ApplyBoxConfiguration(CIpicoBox& box);
 // When the settings are saved: the box under index 0.
 void SaveBoxConfiguration(const CIpicoBox& box);
+void SaveBoxConfiguration(const CIpicoBox& box, CSettingsBatch& batch);

@@ -81,6 +81,14 @@ bool LookupChip(uint16_t bib, std::string& chip) {
   return true;
 }
 
+bool FindChipOfBib(int32_t bib, std::string& chip) {
+  const auto table = ChipTableSnapshot();
+  const CZidItem* row = table ? table->FindBib(bib) : nullptr;
+  if (row == nullptr) return false;
+  chip = std::string(row->chip);
+  return true;
+}
+
 int GetChipTableCount() {
   const auto table = ChipTableSnapshot();
   return table ? table->Count() : 0;

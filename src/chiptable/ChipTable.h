@@ -42,6 +42,9 @@ bool LookupBib(std::string_view chip, int& bib);
 
 // Chip of the first row with this bib; the bib in decimal when no row has it. Always true.
 bool LookupChip(uint16_t bib, std::string& chip);
+// Chip of the first row with this bib, any bib a row can hold; false (chip untouched) when no
+// row has it, so a chip that happens to read as its own bib is still found.
+bool FindChipOfBib(int32_t bib, std::string& chip);
 
 // Number of rows; 0 means that no table is loaded.
 int GetChipTableCount();

@@ -46,3 +46,9 @@ std::string DayIndicatorText(int m);
 // race day would otherwise turn it into 24:00:00). A date that is none of D0..D3 logs the caution
 // at level 0 and adds no offset. Returns true when both times parsed.
 bool ConvertMoment(std::string_view boxText, CChrono& moment, CChrono& timeOfDay);
+
+// The list that offers "GDaysToAdd" (configuration) and the day correction (manual insertion),
+// in index order: 0 to 3 days added.
+inline constexpr const char* kDaysToAddChoices[] = {
+    "Use today times", "Add 24 hours to times", "Add 48 hours to times", "Add 72 hours to times"};
+inline constexpr int kDaysToAddChoiceCount = 4;

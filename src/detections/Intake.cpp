@@ -12,6 +12,7 @@
 #include "chiptable/ChipTable.h"
 #include "core/Chrono.h"
 #include "detections/DetectionsPane.h"
+#include "detections/LiveDetection.h"
 #include "detections/RecordedList.h"
 #include "detections/RecordingEvents.h"
 
@@ -68,14 +69,8 @@ void CDetectionIntake::HandleLine(const std::string& received, uint32_t takenAtT
               m_logLabel.c_str(), reason);
   } else {
     ++m_counters.recorded;
-    const CZidResultPtr record = RecordDetection(chip, timingPoint, time, dayTime);
-    if (m_events) {
-      m_events->RequestCounterRefresh();
-      if (settings.GTSenseBeepDetections) m_events->PlaySound(kSoundDetection);
-    }
-    if (m_pane && settings.BLogDetections) {
-      AddDetectionLine(*m_pane, DisplayLine(chip), record, dayTime);
-    }
+    RecordLiveDetection(chip, timingPoint, time, dayTime, m_events, m_pane,
+                        [&] { return DisplayLine(chip); });
   }
   MeasureTreatment(takenAtTick);
 }

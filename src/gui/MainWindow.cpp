@@ -31,17 +31,16 @@
 #include "gui/StateImages.h"
 #include "gui/Tooltip.h"
 #include "gui/WindowPlacement.h"
+#include "gui/dialogs/ConfigDialog.h"
 #include "gui/dialogs/DialogCommands.h"
+#include "gui/dialogs/DialogRunner.h"
+#include "gui/dialogs/InsertTimeDialog.h"
 #include "platform/KeyboardState.h"
 
 namespace {
 
 constexpr int kBalloonMilliseconds = 4000;
 constexpr int kPaneRefreshMs = 40;
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // A pane: one column of 16-pixel lines. A tree view without branches rather than a list view:
 // with uniform row heights it adds a line at the end without laying out the others again,
@@ -123,6 +122,7 @@ CMainWindow::CMainWindow(CMainController& controller, IOperatorPrompts& prompts,
   connect(&m_controller, &CMainController::DayIndicatorChanged, this,
           [this] { m_days->setText(Q(m_controller.DayIndicator())); });
   connect(&m_controller, &CMainController::NoticeShown, this, &CMainWindow::OnNotice);
+  connect(&m_controller, &CMainController::ConfigurationDue, this, &CMainWindow::ShowConfiguration);
   connect(&m_controller, &CMainController::BalloonShown, this, &CMainWindow::ShowBalloon);
   // The panes are drawn at the window's pace: changes that come meanwhile wait for the next
   // round, a few tens of milliseconds later.
@@ -348,13 +348,15 @@ QWidget* CMainWindow::MakeBottomRow() {
   auto* commands = new QHBoxLayout;
   AddCommandButton(commands, kCmdExportAll, tr("E&xport all"), &CMainWindow::CommandExportAll);
   AddCommandButton(commands, kCmdForgetAll, tr("Forget &all"), &CMainWindow::CommandForgetAll);
-  AddCommandButton(commands, kCmdInsertDetection, tr("&Insert a detection"), nullptr);
+  AddCommandButton(commands, kCmdInsertDetection, tr("&Insert a detection"),
+                   &CMainWindow::CommandInsertDetection);
   AddCommandButton(commands, kCmdImport, tr("I&mport box file"), &CMainWindow::CommandImport);
   AddCommandButton(commands, kCmdExportLines, tr("Export detection li&nes"),
                    &CMainWindow::CommandExportLines);
   AddCommandButton(commands, kCmdExportDetections, tr("Export detec&tions"),
                    &CMainWindow::CommandExportDetections);
-  AddCommandButton(commands, kCmdConfiguration, tr("Config&uration"), nullptr);
+  AddCommandButton(commands, kCmdConfiguration, tr("Config&uration"),
+                   &CMainWindow::ShowConfiguration);
   commands->addStretch();
   auto* exitButton = new QPushButton(tr("&Quit"));
   exitButton->setAccessibleName(QStringLiteral("Quit"));
@@ -366,12 +368,9 @@ QWidget* CMainWindow::MakeBottomRow() {
 
 void CMainWindow::MakeMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
-  file->addAction(tr("Con&figuration..."), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
-                  [this] {
-                    if (QPushButton* b = CommandButton(kCmdConfiguration); b && b->isEnabled())
-                      b->click();
-                  })
-      ->setEnabled(false);
+  file->addAction(tr("Con&figuration..."), QKeySequence(Qt::CTRL | Qt::Key_Comma), this, [this] {
+    if (QPushButton* b = CommandButton(kCmdConfiguration); b && b->isEnabled()) b->click();
+  });
   file->addSeparator();
   file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
 
@@ -399,6 +398,8 @@ void CMainWindow::MakeMenus() {
   detections->addAction(tr("E&xport all detections"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
                         &CMainWindow::CommandExportAll);
   detections->addAction(tr("&Forget all detections..."), this, &CMainWindow::CommandForgetAll);
+  detections->addAction(tr("&Insert a detection..."), QKeySequence(Qt::CTRL | Qt::Key_I), this,
+                        &CMainWindow::CommandInsertDetection);
   detections->addSeparator();
   detections->addAction(tr("Clear the &detections pane"), this,
                         &CMainWindow::CommandClearDetections);
@@ -560,6 +561,28 @@ void CMainWindow::OnBoxStateClicked() {
 
 void CMainWindow::ShowAbout() {
   m_prompts.ShowMessage(std::string("Lumetra\n") + kVersionText, EPromptIcon::kInformation);
+}
+
+void CMainWindow::ShowConfiguration() {
+  if (m_configurationOpen || m_closing) return;
+  m_configurationOpen = true;
+  auto model = std::make_unique<CConfigDialogModel>(m_prompts);
+  m_controller.BeginConfiguration(*model);
+  auto* dialog = new CConfigDialog(std::move(model), m_prompts, this);
+  RunDialog(dialog, [this, dialog](bool accepted) {
+    m_configurationOpen = false;
+    m_controller.EndConfiguration(accepted ? &dialog->Model() : nullptr);
+  });
+}
+
+void CMainWindow::CommandInsertDetection() {
+  if (!m_controller.BeginManualInsertion()) return;
+  auto model = std::make_unique<CInsertTimeDialogModel>(m_prompts, m_controller.DetectorIds());
+  model->Open();
+  auto* dialog = new CInsertTimeDialog(std::move(model), this);
+  RunDialog(dialog, [this, dialog](bool accepted) {
+    if (accepted) m_controller.FinishManualInsertion(dialog->Model());
+  });
 }
 
 void CMainWindow::CommandExportAll() {

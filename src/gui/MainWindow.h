@@ -86,6 +86,10 @@ class CMainWindow : public QMainWindow {
   void SavePlacement();
 
   // Commands.
+  // 1005 and timer 22662: the configuration dialog; one at a time.
+  void ShowConfiguration();
+  // 1018: the manual insertion dialog.
+  void CommandInsertDetection();
   void CommandExportAll();
   void CommandForgetAll();
   void CommandClearLog();
@@ -124,5 +128,6 @@ class CMainWindow : public QMainWindow {
   QTimer m_paneRefresh;
   int m_dirtyPanes = 0;  // one bit per pane waiting to be drawn
   bool m_closing = false;
+  bool m_configurationOpen = false;
   bool m_followingScroll = false;
 };

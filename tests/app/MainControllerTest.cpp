@@ -415,3 +415,28 @@ TEST_F(DirectLinkTest, LossWhileOnRaisesTheAlarmAndOperatorsStopDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainControllerTest, ConfigurationIsDueOnceATenthOfASecondAfterOpening) {
+  const auto opened = std::chrono::steady_clock::now();
+  CMainController& controller = Open();
+  std::vector<std::chrono::steady_clock::duration> due;
+  QObject::connect(&controller, &CMainController::ConfigurationDue,
+                   [&] { due.push_back(std::chrono::steady_clock::now() - opened); });
+  ASSERT_TRUE(PumpUntil([&] { return !due.empty(); }, 3000));
+  PumpFor(300);
+  ASSERT_EQ(due.size(), 1u);                         // once per start
+  EXPECT_GE(due[0], std::chrono::milliseconds(90));  // a coarse timer may be 5 % early
+}
+
+TEST_F(MainControllerTest, AnExitBeforeTheConfigurationIsDueCancelsIt) {
+  CMainController& controller = Open();
+  int due = 0;
+  QObject::connect(&controller, &CMainController::ConfigurationDue, [&] { ++due; });
+  EXPECT_TRUE(controller.Exit(true));
+  PumpFor(300);
+  EXPECT_EQ(due, 0);
+}
+
+}  // namespace

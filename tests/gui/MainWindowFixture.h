@@ -7,6 +7,8 @@
 #include "app/ControllerFixture.h"
 #include "gui/MainWindow.h"
 #include "gui/WidgetPrompts.h"
+#include "gui/dialogs/ConfigDialog.h"
+#include "gui/dialogs/DialogRunner.h"
 #include "platform/KeyboardState.h"
 
 // The Ctrl key as a test holds it.
@@ -31,7 +33,21 @@ class MainWindowTest : public ControllerTest {
     ControllerTest::TearDown();
   }
 
+  // The window as the operator has it once the configuration dialog of its start (timer
+  // 22662) was cancelled.
   CMainWindow& OpenWindow() {
+    CMainWindow& window = OpenWindowOnly();
+    const bool shown = PumpUntil([] { return qobject_cast<CConfigDialog*>(LastOpenedDialog()); });
+    EXPECT_TRUE(shown) << "no configuration dialog at start";
+    if (auto* dialog = qobject_cast<CConfigDialog*>(LastOpenedDialog())) {
+      dialog->CancelButton()->click();
+    }
+    PumpUntil([] { return LastOpenedDialog() == nullptr; });
+    return window;
+  }
+
+  // The window just opened: its configuration dialog is due 100 ms later.
+  CMainWindow& OpenWindowOnly() {
     m_controller = std::make_unique<CMainController>(m_widgetPrompts, m_sounds, m_journal);
     m_controller->SetKeyboard(&m_keyboard);
     m_window = std::make_unique<CMainWindow>(*m_controller, m_widgetPrompts, m_keyboard);

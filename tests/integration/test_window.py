@@ -159,5 +159,58 @@ class WindowTest(unittest.TestCase):
                 self.assertEqual(second.stop(timeout=30), 0)
 
 
+class ConfigureAndInsertTest(unittest.TestCase):
+
+    def test_operator_sets_the_box_port_connects_and_inserts_a_runner_by_hand(self):
+        with x_display() as display, temp_data_dir() as folder, \
+                tempfile.TemporaryDirectory(prefix="lumetra-run-") as runtime:
+            bibs = write_chip_table(folder, runners=5)
+            sent = os.path.join(folder, "sent.tsv")
+            received = os.path.join(folder, "korvan.txt")
+            korvan, korvan_port = start_korvan("--known-bibs", "1-999", "--record", received)
+            sim, box_port = start_sim("--runners", "5", "--laps", "1", "--rate", "20",
+                                      "--log", sent)
+            with korvan, sim:
+                # The settings name a port where no box listens: the operator corrects it.
+                write_window_settings(folder, 1, korvan_port)
+                env = env_with(DISPLAY=display.name, LUMETRA_DATA_DIR=folder,
+                               XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
+                with start("lumetra", env=env) as lumetra:
+                    window = display.wait_for_window("^Lumetra$", pid=lumetra.pid, timeout=30)
+                    dialog = display.wait_for_window("Lumetra Configuration", pid=lumetra.pid,
+                                                     timeout=10)
+                    display.key(dialog, "alt+p", "ctrl+a", *str(box_port), "Return")
+                    display.wait_gone(dialog, timeout=10)
+                    wait_until(lambda: f"BoxPort0={box_port}" in read_text(
+                        os.path.join(folder, "Lumetra.ini")), 10, "the box port saved")
+                    display.key(window, "F6")
+                    display.key(window, "F5")
+                    wait_until(lambda: os.path.exists(sent) and
+                               len(expected_journal(sent, bibs)) >= 5, 60,
+                               "the simulator's passings")
+                    expected = expected_journal(sent, bibs)
+                    wait_until(lambda: journal_lines(folder) == expected, 30,
+                               "every passing journalled")
+                    display.key(window, "ctrl+i")
+                    insert = display.wait_for_window("Manual bib number input",
+                                                     pid=lumetra.pid, timeout=10)
+                    display.key(insert, "ctrl+a", "9", "9", "9", "Return")
+                    display.wait_gone(insert, timeout=10)
+                    wait_until(lambda: len(journal_lines(folder)) == len(expected) + 1, 20,
+                               "the manual passing journalled")
+                    manual = journal_lines(folder)[-1].split("\t")
+                    self.assertEqual(manual[:4], [str(len(expected) + 1), "1", "999", "1"])
+                    wait_until(lambda: "AddZidClock(1\t1\t999\t1\t%s)" % manual[4]
+                               in read_text(received), 20,
+                               "the manual passing at korvan-sim")
+                    display.key(window, "ctrl+q")
+                    question = display.wait_for_window("^Lumetra$", pid=lumetra.pid,
+                                                       timeout=10)
+                    display.key(question, "Return")
+                    self.assertEqual(lumetra.wait(timeout=30), 0, lumetra.stderr_text())
+                self.assertIn("+++ Added manual detecttion for box 1 at %s for runner 999"
+                              % manual[4], log_text(folder))
+
+
 if __name__ == "__main__":
     unittest.main()

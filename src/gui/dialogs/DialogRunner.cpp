@@ -1,5 +1,6 @@
 #include "gui/dialogs/DialogRunner.h"
 
+#include <QPointer>
 #include <deque>
 
 namespace {
@@ -37,3 +38,27 @@ void ClearScripts() {
 }
 
 }  // namespace DialogRunner
+
+namespace {
+
+QPointer<QDialog>& LastOpened() {
+  static QPointer<QDialog> last;
+  return last;
+}
+
+}  // namespace
+
+void RunDialog(QDialog* dialog, std::function<void(bool accepted)> finished) {
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(dialog, &QDialog::finished, dialog,
+                   [dialog, finished = std::move(finished)](int result) {
+                     if (LastOpened() == dialog) LastOpened() = nullptr;
+                     if (finished) finished(result == QDialog::Accepted);
+                   });
+  LastOpened() = dialog;
+  dialog->open();
+}
+
+QDialog* LastOpenedDialog() {
+  return LastOpened().data();
+}
