@@ -313,7 +313,8 @@ void CMainController::FinishExit() {
   m_forwardingTimer.stop();
   m_journalTimer.stop();
   ClearChipTable();
-  if (ValidResultCount() > 0) ClearResults();
+  m_recordedAtExit = ValidResultCount();
+  if (m_recordedAtExit > 0) ClearResults();
   LogFormat("Internal", 0, "+ Sortie du module d'acquisition...");
   LogToFile("------------------------ Sortie Lumetra");
   m_daysTimer.stop();
