@@ -149,13 +149,11 @@ std::string CHeadlessSupervisor::ExitSummary() const {
                     "Fin de Lumetra : %d détections "
                     "enregistrées dans %s"),
                  m_controller.RecordedAtExit(), m_controller.JournalPathOfRun().c_str());
-  if (m_direct) {
-    line += FormatText(Tr("; %lld forwarded to Korvan-Pro, %lld waiting (not sent)",
-                          " ; %lld transmises à Korvan-Pro, %lld en attente (non envoyées)"),
-                       counts.forwarded, counts.waiting);
-    if (counts.dropped > 0) {
-      line += FormatText(Tr(", %lld dropped", ", %lld abandonnées"), counts.dropped);
-    }
+  line += FormatText(Tr("; %lld forwarded to Korvan-Pro, %lld waiting (not sent)",
+                        " ; %lld transmises à Korvan-Pro, %lld en attente (non envoyées)"),
+                     counts.forwarded, counts.waiting);
+  if (counts.dropped > 0) {
+    line += FormatText(Tr(", %lld dropped", ", %lld abandonnées"), counts.dropped);
   }
   return line;
 }
