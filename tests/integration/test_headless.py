@@ -50,6 +50,13 @@ def wait_until(condition, timeout):
 
 
 EXACT = ("--type1-share", "0", "--repeat-share", "0")
+OPENING = ["GetMode()", "GetUserName()", "GetCompetitionName()", "GetFilename()",
+           "GetVersion()", "GetPrintableVersion()", "GetDetectorList()"]
+
+
+def forwarded_lines(records):
+    return [line for record in records for line in read_lines(record)
+            if line.startswith("AddZidClock(")]
 
 
 class BoxRetryTest(unittest.TestCase):
@@ -112,7 +119,7 @@ class ForwardingCatchUpTest(unittest.TestCase):
     def test_korvan_late_and_away_mid_race_receives_every_detection_once_in_order(self):
         with course() as point:
             korvan_port = free_port()
-            record = os.path.join(point.folder, "korvan.txt")
+            records = [os.path.join(point.folder, f"korvan-{n}.txt") for n in (1, 2)]
             sim, box_port = start_sim("--count", "500", "--rate", "10", "--runners", "100",
                                       "--laps", "5", *EXACT)
             with sim:
@@ -125,22 +132,23 @@ class ForwardingCatchUpTest(unittest.TestCase):
                 point.wait_for_output(f"## {korvan_name} not reachable; retrying every 1 s")
                 point.wait_for_journal(1)
                 time.sleep(20)
-                with start_korvan_on(korvan_port, record):
+                with start_korvan_on(korvan_port, records[0]):
                     point.wait_for_output(f"+ {korvan_name} connected")
                     time.sleep(10)
                 point.wait_for_output(f"## {korvan_name} lost; detections wait for it")
                 point.wait_for_output(f"## {korvan_name}: trying again in 10 s")
                 time.sleep(30)
-                with start_korvan_on(korvan_port, record):
+                with start_korvan_on(korvan_port, records[1]):
                     point.wait_for_output(f"+ {korvan_name} connected", timeout=20)
                     sim.wait(timeout=60)  # the race is over
                     journal = point.wait_for_journal(500)
                     self.assertEqual(len(journal), 500)
-                    self.assertTrue(wait_until(
-                        lambda: sum(1 for line in read_lines(record)
-                                    if line.startswith("AddZidClock(")) >= 500, 30))
+                    self.assertTrue(wait_until(lambda: len(forwarded_lines(records)) >= 500, 30))
                     self.assertEqual(point.lumetra.stop(timeout=20), 0)
-            forwarded = [line for line in read_lines(record) if line.startswith("AddZidClock(")]
+            # Each connection begins with the opening series, before any detection.
+            for record in records:
+                self.assertEqual(read_lines(record)[:7], OPENING)
+            forwarded = forwarded_lines(records)
             expected = ["AddZidClock(1\t" + "\t".join(line.split("\t")[1:5]) + ")"
                         for line in journal]
             # One detector: every journalled detection exactly once, in recording order.
