@@ -58,6 +58,7 @@ std::string CHeadlessSupervisor::DirectName() const {
 }
 
 void CHeadlessSupervisor::OnBoxState() {
+  if (m_controller.IsExiting()) return;  // the exit's own disconnection is no loss
   const bool connected = m_controller.Box().IsConnected();
   if (connected == m_boxConnected) return;
   m_boxConnected = connected;
