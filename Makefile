@@ -88,7 +88,8 @@ bench-e2e: build
 
 # Each libFuzzer target for FUZZ_SECONDS under AddressSanitizer (clang); findings land in
 # $(FUZZ_DIR)/findings, the growing corpus in $(FUZZ_DIR)/corpus.
-fuzz: deps
+fuzz:
+	@scripts/install-deps fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
 		-DLUMETRA_SANITIZE=ON -DLUMETRA_FUZZ=ON -DLUMETRA_BUILD_BENCH=OFF \
 		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
@@ -103,6 +104,9 @@ fuzz: deps
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-# Lumetra against the simulated TS Connector, in demo-data/; Ctrl-C stops both.
-run: build
+# Lumetra between the simulated TS Connector and the simulated Korvan-Pro, in demo-data/: the
+# window when a display is there, headless otherwise; Ctrl-C stops all. Builds only these three.
+run: deps
+	@cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lumetra ts-connector-sim korvan-sim
 	@BUILD_DIR=$(BUILD_DIR) scripts/run-demo

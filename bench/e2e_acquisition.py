@@ -10,13 +10,17 @@
 3. Idle: a connected box that sends nothing; lumetra's CPU use over 10 s.
 4. Forwarding: with the direct connection on, the time from a journal line on disk to its
    AddZidClock line arriving at a race-management stand-in (a socket of this harness).
+5. Catch-up: the stand-in listens only once 10,000 detections wait for it, while the box goes
+   on at 200/s; the time from its connection until every waiting detection has arrived, and
+   the send-to-journal latency of the box's detections before and during the catch-up.
 
 With --journal-sync 1 the journal makes each line durable (setting JournalSync) before the
 detection goes on; with "both", latency and burst run once with each value, side by side. The
 journal lies in a temporary folder: the sync costs what the disk under that folder costs.
 
     bench/e2e_acquisition.py [--bin build/bin] [--rate 500] [--seconds 60]
-                             [--journal-sync 0|1|both] [--only latency,burst,idle,forwarding]
+                             [--journal-sync 0|1|both]
+                             [--only latency,burst,idle,forwarding,catchup]
 """
 
 import argparse
@@ -81,17 +85,26 @@ def cpu_seconds(pid):
 class KorvanStandIn:
     """Accepts lumetra's direct connection and timestamps each AddZidClock line."""
 
-    def __init__(self):
+    def __init__(self, listen=True, reconnect_seconds=15):
         self.server = socket.socket()
         self.server.bind(("127.0.0.1", 0))
-        self.server.listen(1)
         self.port = self.server.getsockname()[1]
+        self.reconnect_seconds = reconnect_seconds
         self.arrivals = []
+        self.lines = []  # the AddZidClock lines, in arrival order
+        self.accepted_at = None
+        if listen:
+            self.listen()
+
+    def listen(self):
+        """Until then the port is bound but refuses connections: the link is down."""
+        self.server.listen(1)
         self.thread = threading.Thread(target=self._serve, daemon=True)
         self.thread.start()
 
     def _serve(self):
         client, _ = self.server.accept()
+        self.accepted_at = time.time()
         pending = b""
         while True:
             data = client.recv(65536)
@@ -100,7 +113,9 @@ class KorvanStandIn:
                 return
             pending += data
             *lines, pending = pending.split(b"\r\n")
-            self.arrivals.extend(now for line in lines if line.startswith(b"AddZidClock("))
+            added = [line for line in lines if line.startswith(b"AddZidClock(")]
+            self.lines.extend(added)
+            self.arrivals.extend(now for _ in added)
 
 
 def set_journal_sync(folder, value):
@@ -122,7 +137,8 @@ def run_course(sim_args, measure, korvan=None, journal_sync=0):
             args = [lumetra_testkit.binary("lumetra"), "--headless"]
             if korvan is not None:
                 with open(os.path.join(folder, "Lumetra.ini"), "a", newline="") as ini:
-                    ini.write(f"[DirectConnection]\r\nHost=127.0.0.1\r\nPort={korvan.port}\r\n")
+                    ini.write(f"[DirectConnection]\r\nHost=127.0.0.1\r\nPort={korvan.port}\r\n"
+                              f"ReconnectSeconds={korvan.reconnect_seconds}\r\n")
                 args.append("--direct")
             # Its output goes nowhere: a reader of it would take the processor from the
             # measurement.
@@ -248,6 +264,61 @@ def forwarding(rate, seconds):
           f"{statistics.median(delays):.2f} ms, p99 {p99:.2f} ms")
 
 
+def catch_up(rate=200, waiting=10000):
+    """The stand-in comes once `waiting` detections wait; the box goes on at `rate`."""
+    fill_seconds = waiting // rate
+    count = rate * (fill_seconds + 30)
+    sent_log = tempfile.mktemp(prefix="lumetra-e2e-sent-")
+    korvan = KorvanStandIn(listen=False, reconnect_seconds=1)
+
+    def measure(point, sim):
+        watch = JournalWatch(point.journal_path())
+        watch.wait_for(waiting, timeout=fill_seconds + 30)
+        korvan.listen()
+        end = time.monotonic() + 30
+        while korvan.accepted_at is None and time.monotonic() < end:
+            watch.poll(0.05)
+        accepted = korvan.accepted_at
+        # Every line journalled before the link came back waited for it.
+        before = [line for at, line in watch.arrivals if at < accepted]
+        wanted = {b"AddZidClock(1\t" + b"\t".join(line.split(b"\t")[1:5]) + b")"
+                  for line in before}
+        done_at = None
+        end = time.monotonic() + 60
+        while done_at is None and time.monotonic() < end:
+            watch.poll(0.05)
+            got = set(korvan.lines)
+            if wanted <= got:
+                last = max(i for i, line in enumerate(korvan.lines) if line in wanted)
+                done_at = korvan.arrivals[last]
+        watch.wait_for(count, timeout=60)
+        sim.wait(timeout=60)
+        return watch.arrivals, accepted, done_at, len(before)
+
+    arrivals, accepted, done_at, waited = run_course(
+        ["--rate", rate, "--count", count, "--runners", 5000, "--laps", count // 5000 + 1,
+         "--type1-share", 0, "--repeat-share", 0, "--log", sent_log], measure, korvan)
+    with open(sent_log) as log:
+        sent = [int(line.split("\t", 1)[0]) / 1e6 for line in log]
+    os.unlink(sent_log)
+    if done_at is None:
+        print(f"catch-up: {waited} waiting detections NOT all received within 60 s")
+        return
+    print(f"catch-up: {waited} waiting detections received {done_at - accepted:.2f} s after the "
+          f"link came back, the box streaming {rate}/s")
+
+    def delays(start, stop):
+        values = sorted((arrival - sent_at) * 1000 for (arrival, _), sent_at in
+                        zip(arrivals, sent) if start <= sent_at < stop)
+        return statistics.median(values), values[int(len(values) * 0.99) - 1], len(values)
+
+    steady = delays(accepted - 20, accepted)
+    during = delays(accepted, max(done_at, accepted + 5))
+    print(f"catch-up: send to journal line on disk, 20 s before the link: median "
+          f"{steady[0]:.2f} ms, p99 {steady[1]:.2f} ms ({steady[2]} detections); during the "
+          f"catch-up: median {during[0]:.2f} ms, p99 {during[1]:.2f} ms ({during[2]})")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", default=os.path.join(os.path.dirname(__file__), "..", "build",
@@ -255,7 +326,7 @@ def main():
     parser.add_argument("--rate", type=int, default=500)
     parser.add_argument("--seconds", type=int, default=60)
     parser.add_argument("--journal-sync", choices=["0", "1", "both"], default="0")
-    parser.add_argument("--only", default="latency,burst,idle,forwarding",
+    parser.add_argument("--only", default="latency,burst,idle,forwarding,catchup",
                         help="comma-separated parts to run")
     args = parser.parse_args()
     lumetra_testkit.BIN_DIR = os.path.abspath(args.bin)
@@ -279,6 +350,8 @@ def main():
         idle()
     if "forwarding" in parts:
         forwarding(args.rate, args.seconds)
+    if "catchup" in parts:
+        catch_up()
 
 
 if __name__ == "__main__":

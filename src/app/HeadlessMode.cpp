@@ -5,11 +5,14 @@
 #include <cstdio>
 
 #include "app/HeadlessPrompts.h"
+#include "app/HeadlessSetupCheck.h"
+#include "app/HeadlessSupervisor.h"
 #include "app/MainController.h"
 #include "app/SoundPlayer.h"
 #include "app/Startup.h"
 #include "app/StopSignals.h"
 #include "base/Log.h"
+#include "detections/DetectionForwarder.h"
 #include "platform/KeyboardState.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemdNotify.h"
@@ -27,6 +30,15 @@ int RunHeadless(int argc, char** argv, bool direct) {
   SetLogStdoutEcho(true);
   AttachLogWindow(nullptr);
   ShowStartupNotices(prompts);
+  // Nothing to acquire from: say which keys to set, instead of waiting for ever.
+  if (const std::string problem = HeadlessSetupProblem(ReadHeadlessSetup(direct));
+      !problem.empty()) {
+    SetLogStdoutEcho(false);  // one line, on standard error; the log file keeps it too
+    LogMessage(0, problem);
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    DetachLogWindow();
+    return 2;
+  }
   int status = 0;
   {
     CMainController controller(prompts, sounds, journalPath);
@@ -48,13 +60,17 @@ int RunHeadless(int argc, char** argv, bool direct) {
                    info.rank.c_str());
       std::fflush(stdout);
     });
+    CHeadlessSupervisor supervisor(controller, direct);
     QObject::connect(&controller, &CMainController::ExitFinished, &app, [&] {
       echoDetections();
+      std::fprintf(stdout, "%s\n", supervisor.ExitSummary().c_str());
+      std::fflush(stdout);
       app.quit();
     });
     controller.Open();
-    controller.BoxMenuConnect();  // the box thread connects, and reconnects after a loss
-    if (direct) controller.DirectToggle(true);
+    // Without the race-management link nothing is forwarded in this run: nothing waits.
+    if (!direct) SetDetectionForwarder(nullptr);
+    supervisor.Start();
 
     // A signal runs the exit sequence without a question; it ends with ExitFinished.
     if (!InstallStopSignals(&controller, [&] {

@@ -1,11 +1,12 @@
 #include "app/ImportCommand.h"
 
 #include <cstdio>
+#include <optional>
 
-#include "app/HeadlessPrompts.h"
 #include "base/Folders.h"
 #include "base/FormatText.h"
 #include "base/Log.h"
+#include "base/OperatorPrompts.h"
 #include "base/Settings.h"
 #include "chiptable/ChipTableLoader.h"
 #include "core/Chrono.h"
@@ -40,10 +41,57 @@ bool ReadDate(const std::string& text, CImportCommand& command) {
                              "12:00:00.0");
 }
 
-bool IsTime(const std::string& text) {
-  CChrono time;
-  return time.ParseTime(text);
+// H:MM:SS or HH:MM:SS of a real time of day, with an optional fraction; its moment in ms.
+bool ReadClockTime(const std::string& text, long& millis) {
+  int hours = 0, minutes = 0, seconds = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%2d:%2d:%2d%n", &hours, &minutes, &seconds, &used) != 3) {
+    return false;
+  }
+  const std::size_t colon = text.find(':');
+  if (colon == 0 || colon > 2 || text.size() < colon + 6 || text[colon + 3] != ':') return false;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(used); ++i) {
+    if (text[i] != ':' && (text[i] < '0' || text[i] > '9')) return false;
+  }
+  if (hours > 23 || minutes > 59 || seconds > 59) return false;
+  long fraction = 0;
+  std::string rest = text.substr(static_cast<std::size_t>(used));
+  if (!rest.empty()) {
+    // The fraction as the dialog reads it: hundredths from its first two digits.
+    if (rest.size() < 2 || rest[0] != '.' ||
+        rest.find_first_not_of("0123456789", 1) != std::string::npos) {
+      return false;
+    }
+    fraction = (rest[1] - '0') * 100 + (rest.size() > 2 ? (rest[2] - '0') * 10 : 0);
+  }
+  millis = ((hours * 60L + minutes) * 60L + seconds) * 1000L + fraction;
+  return true;
 }
+
+bool IsAddHours(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The dialog's messages are said once, as the command's own failure line.
+class CCollectingPrompts : public IOperatorPrompts {
+ public:
+  bool AskYesNo(const std::string& /*text*/, EPromptIcon /*icon*/, bool /*defaultNo*/) override {
+    return false;
+  }
+  void ShowMessage(const std::string& text, EPromptIcon /*icon*/) override {
+    if (m_first.empty()) m_first = text;
+  }
+  // The first message, on one line.
+  std::string First() const {
+    std::string line = m_first;
+    for (char& c : line) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+    return line;
+  }
+
+ private:
+  std::string m_first;
+};
 
 }  // namespace
 
@@ -72,7 +120,12 @@ CImportCommand ParseImportCommand(const std::vector<std::string>& args) {
        : arg == "--box" ? command.box
                         : command.save) = *v;
     } else if (arg == "--add-hours") {
-      if ((v = value(i, arg)) == nullptr) break;
+      // Without a number: from the race day of the date, as by default.
+      if (i + 1 >= args.size() || !IsAddHours(args[i + 1])) {
+        command.addHours = -1;
+        continue;
+      }
+      v = &args[++i];
       if (*v == "0" || *v == "24" || *v == "48" || *v == "72") {
         command.addHours = std::stoi(*v);
       } else {
@@ -86,11 +139,17 @@ CImportCommand ParseImportCommand(const std::vector<std::string>& args) {
       command.error = "lumetra import: one file at a time ('" + arg + "' is one too many)";
     }
   }
+  long fromMs = 0;
+  long toMs = 0;
   if (command.error.empty()) {
-    if (!IsTime(command.from)) {
-      command.error = "lumetra import: --from wants HH:MM:SS, not '" + command.from + "'";
-    } else if (!IsTime(command.to)) {
-      command.error = "lumetra import: --to wants HH:MM:SS, not '" + command.to + "'";
+    if (!ReadClockTime(command.from, fromMs)) {
+      command.error =
+          "lumetra import: --from wants a time of day as HH:MM:SS, not '" + command.from + "'";
+    } else if (!ReadClockTime(command.to, toMs)) {
+      command.error =
+          "lumetra import: --to wants a time of day as HH:MM:SS, not '" + command.to + "'";
+    } else if (fromMs > toMs) {
+      command.error = "lumetra import: --from " + command.from + " is after --to " + command.to;
     } else if (command.file.empty()) {
       command.error =
           "lumetra import: which file? (lumetra import FILE --date DD/MM/YYYY --save OUT)";
@@ -114,7 +173,14 @@ int RunImportCommand(const CImportCommand& command) {
   FindAndLoadChipTable("tsensetable.dtb", report);
   std::printf("%s\n", report.c_str());
 
-  CHeadlessPrompts prompts;
+  // Nothing is read before the output is known to be free.
+  const std::string output = WithZidExtension(command.save);
+  if (std::FILE* exists = std::fopen(output.c_str(), "rb")) {
+    std::fclose(exists);
+    return Fail(output + " already exists; choose another name or remove it first");
+  }
+
+  CCollectingPrompts prompts;
   CImportDialogModel dialog(prompts);
   dialog.Open();
   dialog.day = command.day;
@@ -124,24 +190,31 @@ int RunImportCommand(const CImportCommand& command) {
   dialog.endText = command.to;
   dialog.filePath = command.file;
   if (!dialog.Search()) {
-    // The dialog's refusal, said on one line.
-    const std::string field = dialog.focus == "start"
-                                  ? "--from or --date is not a valid time or day"
-                              : dialog.focus == "end" ? "--to is not a valid time"
-                                                      : "cannot read the file " + command.file;
-    return Fail(field);
+    return Fail(dialog.focus == "file" ? "cannot read the file " + command.file : prompts.First());
   }
   for (const std::string& line : dialog.InfoLines()) std::printf("%s\n", line.c_str());
+  const int invalid = dialog.InvalidLines();
+  if (invalid > 0) {
+    std::printf("* %d line%s skipped as invalid (neither a detection nor a marker)\n", invalid,
+                PluralEnding(invalid));
+  }
+  if (command.addHours >= 0) {
+    dialog.timeCorrection = command.addHours / 24;
+  } else {
+    // Said, so that a day that is not a race day does not pass unnoticed.
+    const std::optional<int> raceDay =
+        RaceDayIndex(FormatText("%04d%02d%02d", command.year, command.month, command.day));
+    if (raceDay) {
+      std::printf("* --add-hours %d: %02d/%02d/%04d is race day %d\n", dialog.timeCorrection * 24,
+                  command.day, command.month, command.year, *raceDay + 1);
+    } else {
+      std::printf("* --add-hours 0: %02d/%02d/%04d is not a race day\n", command.day, command.month,
+                  command.year);
+    }
+  }
   std::fflush(stdout);
   if (dialog.Detections().empty()) return Fail("no detection to save in the selected time range");
-  if (command.addHours >= 0) dialog.timeCorrection = command.addHours / 24;
 
-  const std::string output = WithZidExtension(command.save);
-  std::FILE* exists = std::fopen(output.c_str(), "rb");
-  if (exists != nullptr) {
-    std::fclose(exists);
-    return Fail(output + " already exists; choose another name or remove it first");
-  }
   dialog.outputPath = output;
   CImportRequest request =
       dialog.TakeRequest(kImportSave, ReadIntSetting("Settings", "BAbsClock", 0));

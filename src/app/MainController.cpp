@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <mutex>
 #include <utility>
 
 #include "app/ConfigDialogModel.h"
@@ -44,6 +45,15 @@ constexpr auto kExitStep = std::chrono::milliseconds(50);
 constexpr auto kExitFtpAbortWait = std::chrono::seconds(5);
 constexpr auto kForwardingTick = std::chrono::milliseconds(250);
 constexpr auto kJournalTick = std::chrono::milliseconds(1000);
+
+// Posts to the main thread. The box thread and the race-management reader may post at the same
+// moment; Qt guards its queue with a lock that ThreadSanitizer cannot see, so posters also take
+// this one, which it can.
+void PostToMain(QObject* receiver, QEvent* event) {
+  static std::mutex posting;
+  std::lock_guard lock(posting);
+  QCoreApplication::postEvent(receiver, event);
+}
 
 }  // namespace
 
@@ -121,7 +131,7 @@ CMainController::~CMainController() {
 }
 
 void CMainController::PostCall(std::function<void()> fn) {
-  QCoreApplication::postEvent(this, new CPostedCallEvent(std::move(fn)));
+  PostToMain(this, new CPostedCallEvent(std::move(fn)));
 }
 
 void CMainController::Open() {
@@ -321,7 +331,8 @@ void CMainController::FinishExit() {
   m_forwardingTimer.stop();
   m_journalTimer.stop();
   ClearChipTable();
-  if (ValidResultCount() > 0) ClearResults();
+  m_recordedAtExit = ValidResultCount();
+  if (m_recordedAtExit > 0) ClearResults();
   LogFormat("Internal", 0, "+ Sortie du module d'acquisition...");
   LogToFile("------------------------ Sortie Lumetra");
   m_daysTimer.stop();
@@ -474,7 +485,7 @@ CBoxStateView CMainController::ShowBoxState() const {
 }
 
 void CMainController::PostBoxState(int boxNumber, int lost) {
-  QCoreApplication::postEvent(this, new CWindowMessageEvent(kMsgBoxState, boxNumber, lost));
+  PostToMain(this, new CWindowMessageEvent(kMsgBoxState, boxNumber, lost));
 }
 
 void CMainController::PostConnectAttempt(int /*boxNumber*/, bool connected, std::string alertText) {
@@ -530,11 +541,11 @@ void CMainController::ForgetSpokenName() {
 }
 
 void CMainController::PostDirectStatus(int state) {
-  QCoreApplication::postEvent(this, new CWindowMessageEvent(kMsgDirectStatus, state, 0));
+  PostToMain(this, new CWindowMessageEvent(kMsgDirectStatus, state, 0));
 }
 
 void CMainController::PostDirectText(std::string line) {
-  QCoreApplication::postEvent(this, new CWindowMessageEvent(kMsgDirectText, 0, 0, std::move(line)));
+  PostToMain(this, new CWindowMessageEvent(kMsgDirectText, 0, 0, std::move(line)));
 }
 
 void CMainController::OnFtpStatus(int state, const CFtpJob& job) {

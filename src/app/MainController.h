@@ -132,6 +132,8 @@ class CMainController : public QObject,
   CBoxStateView ShowBoxState() const;
   // Detections forwarded to Korvan-Pro, waiting for it, and given up, in this run.
   CForwardingCounts ForwardingCounts() const { return m_forwarder.Counts(); }
+  // Valid detections of the list when the exit sequence emptied it (for the exit summary).
+  int RecordedAtExit() const { return m_recordedAtExit; }
   // A sequence is under way that the operator waits for (the wait cursor).
   bool IsBusy() const { return m_busy; }
   // The box's thread runs (connecting, reading, or ending).
@@ -251,6 +253,7 @@ class CMainController : public QObject,
   bool m_exiting = false;
   bool m_exitFinished = false;
   bool m_exitFtpAborted = false;
+  int m_recordedAtExit = 0;
   std::chrono::steady_clock::time_point m_exitStart;
   QTimer m_exitStepTimer;
   CDetectionCounterState m_counter;

@@ -1,7 +1,9 @@
 #include "boxes/TSenseProtocol.h"
 
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -69,6 +71,21 @@ int32_t IntegerOf(const CJsonNode* node) {
   return IsNumber(node) ? node->intValue : 0;
 }
 
+// True the first time this chip is met missing from the loaded table; a new table starts
+// afresh, so a row still missing after a reload is named again.
+bool FirstMissingSighting(const std::string& chip) {
+  static std::mutex mutex;
+  static std::weak_ptr<const CChipTableSnapshot> seenFor;
+  static std::unordered_set<std::string> seen;
+  const std::shared_ptr<const CChipTableSnapshot> table = ChipTableSnapshot();
+  std::lock_guard lock(mutex);
+  if (seenFor.owner_before(table) || table.owner_before(seenFor) || seenFor.expired()) {
+    seen.clear();
+    seenFor = table;
+  }
+  return seen.insert(chip).second;
+}
+
 // Replaces the chip by its bib when translation is on and a table is loaded. False when the
 // chip is unknown and unknown chips are dropped.
 bool TranslateChip(std::string& chip) {
@@ -78,7 +95,17 @@ bool TranslateChip(std::string& chip) {
     chip = std::to_string(static_cast<unsigned>(bib));
     return true;
   }
-  if (AppSettings().GTSenseIgnoreUnknownTags == 0) return true;
+  if (AppSettings().GTSenseIgnoreUnknownTags == 0) {
+    // Recorded as is: said once per chip, so a missing table row is noticed before a wrong
+    // runner gets a time.
+    if (FirstMissingSighting(chip)) {
+      LogFormat(kLogCategory, 0,
+                Tr("### Chip [%s] is not in the chip table: recorded as is",
+                   "### Puce [%s] absente de la table des puces : enregistrée telle quelle"),
+                chip.c_str());
+    }
+    return true;
+  }
   if (IsFrenchLanguage()) {
     LogFormat(kLogCategory, 0, "### Puce inconnue [%s] ! Détection ignorée", chip.c_str());
   } else {

@@ -79,6 +79,7 @@ bool ParseBoxFile(const std::string& path, CBoxFileSearch& search, IImportReport
   search.markers.clear();
   search.chipsNotFound.clear();
   search.lines = 0;
+  search.invalidLines = 0;
   report.AddInfo(FormatText(Tr("+++ Importing TimingSense detections file %s",
                                "+++ Traitement de fichier TimingSense %s"),
                             path.c_str()));
@@ -144,9 +145,13 @@ bool ParseBoxFile(const std::string& path, CBoxFileSearch& search, IImportReport
         report.AddInfo(
             FormatText(Tr("+ Pellion Marker: %s", "+ Marqueur Pellion : %s"), marker.text.c_str()));
       }
-    } else if (search.showAnomalies) {
-      report.AddInfo(FormatText(Tr("+ Box %s invalid input: %s", "+ Trame boîtier %s invalide: %s"),
-                                "fileBox", std::string(text).c_str()));
+    } else {
+      if (!text.empty()) ++search.invalidLines;
+      if (search.showAnomalies) {
+        report.AddInfo(
+            FormatText(Tr("+ Box %s invalid input: %s", "+ Trame boîtier %s invalide: %s"),
+                       "fileBox", std::string(text).c_str()));
+      }
     }
     if (search.lines % 100 == 0) {
       stopped = report.ShowProgress(

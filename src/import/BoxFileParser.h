@@ -32,6 +32,7 @@ struct CBoxFileSearch {
   CMarkerList markers;
   std::vector<std::string> chipsNotFound;
   int lines = 0;
+  int invalidLines = 0;  // neither a detection nor a marker (blank lines not counted)
 };
 
 // Parses the box file and fills the search's results, reporting as the dialog does. False

@@ -51,6 +51,8 @@ class CImportDialogModel : public IImportReport {
   std::string focus;  // "start", "end", "file", "output" after a refusal
   const CDetectionList& Detections() const { return m_search.detections; }
   const std::vector<std::string>& InfoLines() const { return m_info; }
+  // Lines of the last search's file that were neither a detection nor a marker.
+  int InvalidLines() const { return m_search.invalidLines; }
   void ClearInfo() { m_info.clear(); }  // "Effacer ces traces ^^^^^^"
 
   // The two time-span menus and what choosing an entry puts in the field.

@@ -66,6 +66,41 @@ TEST(ImportCommandLine, ReadsEveryOptionWithTheDialogsDefaults) {
   EXPECT_EQ(full.day, 29);
 }
 
+TEST(ImportCommandLine, AddHoursWithoutANumberComesFromTheRaceDay) {
+  struct CCase {
+    std::vector<std::string> args;
+    int addHours;
+    std::string file;
+  };
+  const CCase cases[] = {
+      {{"box.csv", "--date", "12/06/2026", "--save", "o", "--add-hours"}, -1, "box.csv"},
+      {{"--add-hours", "box.csv", "--date", "12/06/2026", "--save", "o"}, -1, "box.csv"},
+      {{"box.csv", "--add-hours", "--date", "12/06/2026", "--save", "o"}, -1, "box.csv"},
+      {{"box.csv", "--add-hours", "72", "--date", "12/06/2026", "--save", "o"}, 72, "box.csv"},
+      {{"box.csv", "--add-hours", "0", "--date", "12/06/2026", "--save", "o"}, 0, "box.csv"},
+  };
+  for (const CCase& c : cases) {
+    const CImportCommand command = ParseImportCommand(c.args);
+    EXPECT_EQ(command.error, "") << ::testing::PrintToString(c.args);
+    EXPECT_EQ(command.addHours, c.addHours) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(command.file, c.file) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(ImportCommandLine, TimesOfDayThatRead) {
+  const std::pair<std::string, std::string> cases[] = {{"00:00:00", "23:59:59"},
+                                                       {"9:05:00", "9:05:00"},
+                                                       {"10:00:00.12", "10:00:00.5"},
+                                                       {"23:59:59", "23:59:59.99"}};
+  for (const auto& [from, to] : cases) {
+    EXPECT_EQ(
+        ParseImportCommand({"f", "--date", "12/06/2026", "--save", "o", "--from", from, "--to", to})
+            .error,
+        "")
+        << from << " " << to;
+  }
+}
+
 TEST(ImportCommandLine, BadArgumentsSayWhat) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{"box.csv", "--save", "out"}, "lumetra import: --date DD/MM/YYYY is required"},
@@ -79,7 +114,22 @@ TEST(ImportCommandLine, BadArgumentsSayWhat) {
       {{"box.csv", "--date", "12/06/2026", "--save", "o", "--add-hours", "12"},
        "lumetra import: --add-hours wants 0, 24, 48 or 72, not '12'"},
       {{"box.csv", "--date", "12/06/2026", "--save", "o", "--from", "nine"},
-       "lumetra import: --from wants HH:MM:SS, not 'nine'"},
+       "lumetra import: --from wants a time of day as HH:MM:SS, not 'nine'"},
+      {{"box.csv", "--date", "12/06/2026", "--save", "o", "--from", "25:00:00"},
+       "lumetra import: --from wants a time of day as HH:MM:SS, not '25:00:00'"},
+      {{"box.csv", "--date", "12/06/2026", "--save", "o", "--to", "10:60:00"},
+       "lumetra import: --to wants a time of day as HH:MM:SS, not '10:60:00'"},
+      {{"box.csv", "--date", "12/06/2026", "--save", "o", "--to", "10:00:00x"},
+       "lumetra import: --to wants a time of day as HH:MM:SS, not '10:00:00x'"},
+      {{"box.csv", "--date", "12/06/2026", "--save", "o", "--from", "-1:00:00"},
+       "lumetra import: --from wants a time of day as HH:MM:SS, not '-1:00:00'"},
+      {{"box.csv", "--date", "12/06/2026", "--save", "o", "--from", "12:00:00", "--to", "11:59:59"},
+       "lumetra import: --from 12:00:00 is after --to 11:59:59"},
+      {{"box.csv", "--date", "12/06/2026", "--save", "o", "--from", "10:00:00.5", "--to",
+        "10:00:00.4"},
+       "lumetra import: --from 10:00:00.5 is after --to 10:00:00.4"},
+      {{"box.csv", "--date", "12/06/2026", "--save", "o", "--add-hours", "36"},
+       "lumetra import: --add-hours wants 0, 24, 48 or 72, not '36'"},
       {{"box.csv", "--date", "12/06/2026", "--save", "o", "--box", "1 2"},
        "lumetra import: --box wants a box id without blanks"},
       {{"box.csv", "more.csv"}, "lumetra import: one file at a time ('more.csv' is one too many)"},

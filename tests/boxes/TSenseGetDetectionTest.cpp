@@ -321,7 +321,7 @@ TEST_F(GetDetectionTest, ChipsTranslateToBibsWhenAskedAndATableIsLoaded) {
   };
   const CCase cases[] = {
       {1, 0, true, "1001", "123", {}},
-      {1, 0, true, "5555", "5555", {}},
+      {1, 0, true, "5555", "5555", {"### Chip [5555] is not in the chip table: recorded as is"}},
       {1, 1, true, "1001", "123", {}},
       {1, 1, true, "5555", "", {"### Unknown chip [5555]. Detection discarded!"}},
       {0, 1, true, "5555", "5555", {}},
@@ -369,6 +369,30 @@ TEST_F(GetDetectionTest, UnknownChipsAreSkippedAndTheOthersKept) {
                                       "e",
                                       "### Puce inconnue [5556] ! D\xC3\xA9tection ignor\xC3\xA9"
                                       "e"}));
+}
+
+TEST_F(GetDetectionTest, AChipMissingFromTheTableIsNamedOnceUntilANewTableLoads) {
+  LoadTable("123 1001\n");
+  AppSettings().GTSenseSendNumbers = 1;
+  AppSettings().GTSenseIgnoreUnknownTags = 0;
+  ClearLog();
+  const std::string line = "[" + Element("7777", "2026-06-10 10:23:45") + "," +
+                           Element("7778", "2026-06-10 10:23:46") + "]";
+  for (int pass = 0; pass < 3; ++pass) {
+    ASSERT_TRUE(Get(line).ok);
+    ASSERT_TRUE(Get(kBufferedDetection).ok);
+  }
+  EXPECT_EQ(LogFileMessages(),
+            (std::vector<std::string>{"### Chip [7777] is not in the chip table: recorded as is",
+                                      "### Chip [7778] is not in the chip table: recorded as is"}));
+  // The table reloaded without the row: the chip is named again.
+  LoadTable("123 1001\n");
+  ClearLog();
+  const CGot again = Get("[" + Element("7777", "2026-06-10 10:23:47") + "]");
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(again.chip, "7777");
+  EXPECT_EQ(LogFileMessages(),
+            std::vector<std::string>{"### Chip [7777] is not in the chip table: recorded as is"});
 }
 
 TEST_F(GetDetectionTest, MomentPlacesTheDetectionOnItsRaceDay) {

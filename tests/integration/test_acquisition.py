@@ -93,11 +93,14 @@ class AcquisitionTest(unittest.TestCase):
             failure = (f"######## ## {label} : Cannot connect on 127.0.0.1:{port}. "
                        "DetectorId 1 : Unable to Connect")
             point.wait_for_output(failure)
-            time.sleep(6)  # the window of 2 s is over: no attempt after it
+            point.wait_for_output(f"## Box 1 (127.0.0.1:{port}): no connection within 2 s; "
+                                  "trying again in 10 s")
+            time.sleep(1)  # the window of 2 s is over: no attempt until the pause ends
             attempts = point.log_text().count(failure)
             time.sleep(3.5)
             self.assertEqual(point.log_text().count(failure), attempts)
             self.assertGreaterEqual(attempts, 1)
+            point.wait_for_output(f"+ Box 1 (127.0.0.1:{port}): trying again", timeout=10)
             self.assertEqual(point.lumetra.stop(timeout=20), 0)
 
     def test_sigterm_while_reading_leaves_a_complete_closed_journal(self):

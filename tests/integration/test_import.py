@@ -55,12 +55,46 @@ class ImportCommandTest(unittest.TestCase):
             [SAMPLE, "--date", "12/06/2026", "--save", "x", "--to", "noon"],
             [SAMPLE, "--date", "12/06/2026", "--save", "x", "--colour", "red"],
             ["--date", "12/06/2026", "--save", "x"],
+            [SAMPLE, "--date", "12/06/2026", "--save", "x", "--from", "25:00:00"],
+            [SAMPLE, "--date", "12/06/2026", "--save", "x", "--from", "11:00:00", "--to",
+             "10:00:00"],
         ]
         for args in cases:
             result = run_import(self.folder, *args)
             self.assertEqual(result.returncode, 2, args)
             self.assertEqual(len(result.stderr.splitlines()), 1, args)
             self.assertTrue(result.stderr.startswith("lumetra import: "), result.stderr)
+
+    def test_failures_are_said_once_and_an_existing_output_before_any_reading(self):
+        out = os.path.join(self.folder, "taken.zid")
+        with open(out, "w") as existing:
+            existing.write("keep me")
+        # The input does not even exist: the output is refused first.
+        taken = run_import(self.folder, os.path.join(self.folder, "none.csv"), "--date",
+                           "12/06/2026", "--save", out)
+        self.assertEqual(taken.returncode, 1)
+        self.assertEqual(taken.stderr.splitlines(),
+                         [f"lumetra import: {out} already exists; choose another name or remove "
+                          "it first"])
+        self.assertNotIn("already exists", taken.stdout)
+        self.assertNotIn("none.csv", taken.stdout)
+
+        missing = run_import(self.folder, os.path.join(self.folder, "none.csv"), "--date",
+                             "12/06/2026", "--save", os.path.join(self.folder, "new"))
+        self.assertEqual(len(missing.stderr.splitlines()), 1, missing.stderr)
+        self.assertNotIn("does not exist", missing.stdout)
+
+    def test_invalid_lines_are_counted_and_the_race_day_hours_said(self):
+        out = os.path.join(self.folder, "auto")
+        result = run_import(self.folder, SAMPLE, "--date", "12/06/2026", "--save", out,
+                            "--add-hours")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.splitlines()
+        # "not a detection", a time without its fraction, the 31st of February.
+        self.assertIn("* 3 lines skipped as invalid (neither a detection nor a marker)", lines)
+        self.assertIn("* --add-hours 0: 12/06/2026 is not a race day", lines)
+        with open(out + ".zid", "rb") as saved:
+            self.assertTrue(saved.read().startswith(b"1\t31\t101\t1\t10:00:00.12\t1\r\n"))
 
     def test_missing_file_existing_output_and_unwritable_output_fail_clearly(self):
         out = os.path.join(self.folder, "out.zid")

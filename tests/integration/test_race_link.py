@@ -6,7 +6,7 @@ import time
 import unittest
 
 from lumetra_course import course, start_sim, write_settings
-from lumetra_testkit import start
+from lumetra_testkit import free_port, start
 
 OPENING = ["GetMode()", "GetUserName()", "GetCompetitionName()", "GetFilename()",
            "GetVersion()", "GetPrintableVersion()", "GetDetectorList()"]
@@ -80,7 +80,7 @@ class RaceLinkTest(unittest.TestCase):
         with course() as point:
             korvan, port = start_korvan("--version", "4,3,9,0")
             with korvan:
-                write_settings(point.folder, 0)
+                write_settings(point.folder, free_port())  # no box there: headless keeps trying
                 add_direct_connection(point.folder, port)
                 started = time.monotonic()
                 self.start_direct(point)
@@ -98,7 +98,7 @@ class RaceLinkTest(unittest.TestCase):
         with course() as point:
             korvan, port = start_korvan("--close-after", "7")
             with korvan:
-                write_settings(point.folder, 0)
+                write_settings(point.folder, free_port())  # no box there: headless keeps trying
                 add_direct_connection(point.folder, port)
                 self.start_direct(point)
                 point.wait_for_output("######## Direct connection to Korvan-Pro lost!")
@@ -108,7 +108,7 @@ class RaceLinkTest(unittest.TestCase):
         with course() as point:
             korvan, port = start_korvan("--garbage-every", "1")
             with korvan:
-                write_settings(point.folder, 0)
+                write_settings(point.folder, free_port())  # no box there: headless keeps trying
                 add_direct_connection(point.folder, port)
                 self.start_direct(point)
                 point.wait_for_output("Error decoding response: (ret=")  # binary bytes
