@@ -54,8 +54,9 @@ class BadSettingsFileTest(unittest.TestCase):
             self.assertIn(f"######## The settings file {ini} is not a settings file: renamed to "
                           f"{os.path.join(point.folder, names[0])}; default settings are used",
                           log)
-            # The default settings name no box: headless says so and ends.
-            self.assertEqual(lumetra.stop(timeout=30), 2)
+            # The default settings name no box: headless says so and ends by itself (a stop
+            # signal here could overtake a slow start and end it otherwise).
+            self.assertEqual(lumetra.wait(timeout=30), 2)
             self.assertIn("lumetra: no box is configured", lumetra.stderr_text())
             self.assertEqual(len(aside_files(point.folder)), 1)
 
