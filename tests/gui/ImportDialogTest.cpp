@@ -182,7 +182,9 @@ TEST_F(ImportDialogTest, SaveAppendsTheExtensionAndWritesJournalLines) {
     SearchIn(dialog, box);
     dialog.BoxList()->setCurrentIndex(0);  // box 31
     dialog.Button("Sauver dans le fichier")->click();
-    EXPECT_THAT(Shown(), ElementsAre(Tr("No output file is specified...",
+    // The message text split in two, as in the dialog's source.
+    EXPECT_THAT(Shown(), ElementsAre(Tr("No output file is speci"
+                                        "fied...",
                                         "Aucun fichier de sortie n'est spécifié...")));
     Type(dialog.OutputEdit(), QString::fromStdString(output));
     dialog.Button("Sauver dans le fichier")->click();
