@@ -30,7 +30,20 @@ struct CFixture {
   QWidget parent;
 };
 
+// Widgets want the application object first; it is made on first use and kept to the end.
+void MakeApplication() {
+  static int argc = 1;
+  static char name[] = "bench_dialogs";
+  static char* argv[] = {name, nullptr};
+  static const QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  (void)app;
+}
+
 CFixture& Fixture() {
+  MakeApplication();
   static CFixture fixture;
   return fixture;
 }
@@ -99,11 +112,4 @@ BENCHMARK(BM_InsertDialogOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

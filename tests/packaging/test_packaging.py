@@ -269,8 +269,8 @@ class ServiceRun:
         self.state = os.path.join(folder, "state")
         self.runtime = os.path.join(folder, "run")
         unit = read_unit()
-        specifiers = {"%S": self.state, "%t": self.runtime, "%%": "%"}
-        expand = lambda text: re.sub(r"%[St%]", lambda m: specifiers[m.group(0)], text)  # noqa
+        unit_expansions = {"%S": self.state, "%t": self.runtime, "%%": "%"}
+        expand = lambda text: re.sub(r"%[St%]", lambda m: unit_expansions[m.group(0)], text)  # noqa
         env = {key: value for key, value in os.environ.items()
                if key in ("PATH", "LANG", "TZ") or key.endswith("SAN_OPTIONS")}
         for line in unit[("[Service]", "Environment")]:
